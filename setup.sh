@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# One-step set-up on a Debian 12 machine.
+#   ./setup.sh run    install the packages, build, assemble build/program/ and start the program
+#   ./setup.sh test   install the packages, build and run the whole test suite (CTest)
+# Both can be run again at any time; they only do what is missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-}
+build=${BUILD_DIR:-build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+install_packages() {
+    mapfile -t wanted < <(grep -v '^\s*#' tools/debian-packages.txt | grep -v '^\s*$')
+    local missing=()
+    for p in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$build" -j "$jobs"
+}
+
+case "$mode" in
+run)
+    install_packages
+    configure_and_build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "There is no display (DISPLAY is not set): starting the program on a virtual display with xvfb-run."
+        echo "Nothing will be visible; run this from a desktop session to use the program."
+        exec xvfb-run -a "$build/program/ReportData"
+    fi
+    exec "$build/program/ReportData"
+    ;;
+test)
+    install_packages
+    configure_and_build
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,25 @@
+#include "shell/utStartup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[]) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "电子报件平台 needs a graphical display, and none was found (DISPLAY is not set).\n"
+                             "Start it from a desktop session, or under a virtual display: xvfb-run -a %s\n",
+                     argv[0]);
+        return 2;
+    }
+#endif
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ReportData"));
+    QApplication::setOrganizationName(QStringLiteral("Norvalis"));
+    QString programDir = QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    if (!programDir.endsWith(QLatin1Char('/')))
+        programDir += QLatin1Char('/');
+    return RunReportData(programDir);
+}

@@ -1,0 +1,130 @@
+#include "dmDataMain.h"
+
+#include "platform/qxError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace {
+TDataMain* GInstance = nullptr;
+std::atomic<int> GSerial{0};
+} // namespace
+
+TDataMain::TDataMain() {
+    // Unique connection names let tests build several modules one after the other.
+    const int serial = ++GSerial;
+    FMainName = QStringLiteral("MainConn#%1").arg(serial);
+    FRecName = QStringLiteral("RecConn#%1").arg(serial);
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FMainName);
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FRecName);
+    if (!GInstance)
+        GInstance = this;
+}
+
+TDataMain::~TDataMain() {
+    CloseMain();
+    CloseRec();
+    QSqlDatabase::removeDatabase(FMainName);
+    QSqlDatabase::removeDatabase(FRecName);
+    if (GInstance == this)
+        GInstance = nullptr;
+}
+
+TDataMain* TDataMain::Instance() {
+    return GInstance;
+}
+
+QSqlDatabase TDataMain::MainConn() const {
+    return QSqlDatabase::database(FMainName, false);
+}
+
+QSqlDatabase TDataMain::RecConn() const {
+    return QSqlDatabase::database(FRecName, false);
+}
+
+QString TDataMain::CheckDatabaseFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return QStringLiteral("文件 %1 不存在").arg(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+    const QByteArray head = file.read(100);
+    if (head.isEmpty())
+        return QString(); // an empty file is a new, empty database
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return QString();
+    if (head.size() >= 20 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB"))
+        return QStringLiteral("文件 %1 是 Access (Jet) 格式的数据库，本程序不能直接打开").arg(path);
+    return QStringLiteral("文件 %1 不是有效的数据库文件").arg(path);
+}
+
+void TDataMain::Connect(const QString& connection, const QString& path) {
+    const QString problem = CheckDatabaseFile(path);
+    if (!problem.isEmpty())
+        throw EQxError(problem);
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (db.isOpen())
+        db.close();
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw EQxError(QStringLiteral("无法打开数据库 %1：%2").arg(path, db.lastError().text()));
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // A file that claims to be SQLite but is damaged fails here rather than later.
+    if (!pragma.exec(QStringLiteral("select count(*) from sqlite_schema"))) {
+        const QString error = pragma.lastError().text();
+        db.close();
+        throw EQxError(QStringLiteral("无法读取数据库 %1：%2").arg(path, error));
+    }
+}
+
+void TDataMain::ConnectMain(const QString& path) {
+    Connect(FMainName, path);
+}
+
+void TDataMain::ConnectRec(const QString& path) {
+    Connect(FRecName, path);
+}
+
+void TDataMain::CreateRec(const QString& path) {
+    CloseRec();
+    QFile file(path);
+    if (file.exists())
+        throw EQxError(QStringLiteral("文件 %1 已经存在").arg(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EQxError(QStringLiteral("无法创建文件 %1：%2").arg(path, file.errorString()));
+    file.close();
+    Connect(FRecName, path);
+}
+
+void TDataMain::CloseMain() {
+    QSqlDatabase db = MainConn();
+    if (db.isValid() && db.isOpen())
+        db.close();
+}
+
+void TDataMain::CloseRec() {
+    QSqlDatabase db = RecConn();
+    if (db.isValid() && db.isOpen())
+        db.close();
+}
+
+bool TDataMain::MainConnected() const {
+    return MainConn().isOpen();
+}
+
+bool TDataMain::RecConnected() const {
+    return RecConn().isOpen();
+}
+
+QString TDataMain::MainPath() const {
+    return MainConn().databaseName();
+}
+
+QString TDataMain::RecPath() const {
+    return RecConn().databaseName();
+}

@@ -1,0 +1,6 @@
+#include "utAppState.h"
+
+TAppState& AppState() {
+    static TAppState state;
+    return state;
+}

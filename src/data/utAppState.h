@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide state of the running program. The main window sets it up at start
+// and clears it on the way out; the other parts read and write the fields named
+// for them.
+struct TAppState {
+    QString ProgramDir;        // folder of the program (configuration, ini files), with trailing '/'
+    bool ConfigDbPresent = false;
+    QString CurrentRecFile;    // report-data file of the open case window; empty when none
+    QString CurrentBizAlias;   // business name or alias of the open case
+    QString LastPackagePath;   // last data package made since start-up
+    bool PackageDone = false;
+    QString PackedMdbPath;     // report-data file last packed or extracted
+    int SessionUserID = 1;
+    QString SessionUserName = QStringLiteral("系统录入员");
+
+    // Path of a file in the program folder.
+    QString ProgramFile(const QString& name) const { return ProgramDir + name; }
+};
+
+TAppState& AppState();

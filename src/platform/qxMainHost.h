@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QMdiArea;
+
+// What windows of the lower libraries need from the main window: the MDI area
+// they live in, the window list, and closing the case windows. The main window
+// registers itself at start-up; tests may register a stand-in.
+class TMainHost {
+public:
+    virtual ~TMainHost() = default;
+    virtual QWidget* MainWindow() = 0;
+    virtual QMdiArea* MdiArea() = 0;
+    // Sets the form's caption and lists it under the list name ("dxBarListWindows").
+    virtual void RegisterChildWindow(const QString& listName, const QString& caption, QWidget* form) = 0;
+    virtual void UnregisterChildWindow(const QString& listName, QWidget* form) = 0;
+    // Closes the open case window; true when no child window remains.
+    virtual bool CloseCaseWindows() = 0;
+};
+
+TMainHost* MainHost();
+void SetMainHost(TMainHost* host);

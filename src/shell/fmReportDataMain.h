@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/qxMainHost.h"
+#include "platform/utIniOptions.h"
+#include "utExternalPrograms.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class TDataMain;
+class TMDIWallpaper;
+
+// One business type of the configuration as the new-case command offers it.
+struct TBizEntry {
+    QString Name;
+    int BizID = 0;
+};
+
+// The MDI frame of the program: menus and the "常规" tool bar, the help picture,
+// the window list, and the process-wide state of the run.
+class TReportDataMainForm : public QMainWindow, public TMainHost {
+    Q_OBJECT
+public:
+    // programDir: the folder holding ReportData.MDB and the ini files.
+    explicit TReportDataMainForm(const QString& programDir, QWidget* parent = nullptr);
+    ~TReportDataMainForm() override;
+
+    // The title the entry builds: edition name + "[电子报件平台]".
+    static QString ApplicationTitle();
+
+    // TMainHost
+    QWidget* MainWindow() override { return this; }
+    QMdiArea* MdiArea() override { return FMdiArea; }
+    void RegisterChildWindow(const QString& listName, const QString& caption, QWidget* form) override;
+    void UnregisterChildWindow(const QString& listName, QWidget* form) override;
+    bool CloseCaseWindows() override;
+
+    // Adds a form to the MDI area and shows it.
+    QMdiSubWindow* AddChildWindow(QWidget* form);
+
+    bool ConfigDbPresent() const;
+    const QList<TBizEntry>& BizList() const { return FBizList; }
+    const QStringList& MruList() const { return FMruList; }
+    TExternalPrograms& ExternalPrograms() { return FExternalPrograms; }
+    TIniOptions& IniOptions() { return FIniOptions; }
+    QAction* Action(const QString& name) const;
+    QLabel* HelpImage() const { return FImgHelp; }
+    QWidget* HelpPanel() const { return FHelpPanel; }
+    // Entries of the window list: (caption, form).
+    QList<QPair<QString, QWidget*>> WindowListEntries() const;
+
+    // Starts the outside program with the identifier (> 10000000).
+    void LaunchExternalProgram(int id);
+    // Places the help panel by the start-up formulas.
+    void PlaceHelpPanel();
+
+public Q_SLOTS:
+    void NewBtnClick();
+    void ExitBtnClick();
+    void C1Click();
+    void CloseActiveWinBtnClick();
+    void ImgHelpBtnClick();
+    void AboutClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void CreateActions();
+    void CreateMenusAndBars();
+    void LoadBizList();
+    void LoadHelpImage();
+    void FillWindowMenu();
+    void ActivateListedWindow(QWidget* form);
+    bool AskChildrenToClose();
+    void CloseAllChildren();
+    QAction* MakeAction(const QString& name, const QString& caption, const QString& shortcut = QString());
+
+    QString FProgramDir;
+    QMdiArea* FMdiArea = nullptr;
+    TDataMain* FDataMain = nullptr;
+    bool FOwnsDataMain = false;
+    QList<TBizEntry> FBizList;
+    QStringList FMruList;
+    TExternalPrograms FExternalPrograms;
+    TIniOptions FIniOptions;
+    QWidget* FHelpPanel = nullptr;
+    QLabel* FImgHelp = nullptr;
+    TMDIWallpaper* FWallpaper = nullptr;
+    QMenu* FWindowMenu = nullptr;
+    QList<QAction*> FWindowListActions;
+    QList<QPair<QString, QPointer<QWidget>>> FWindowList;
+    QToolBar* FStandardBar = nullptr;
+    QToolBar* FPreviewBar = nullptr;
+    bool FDestroyed = false;
+};

@@ -1,0 +1,46 @@
+#include "qxTestSupport.h"
+
+#include "platform/utRegistry.h"
+#include "utConfigDbBuilder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString SourcePath(const QString& relative) {
+    return QDir(QStringLiteral(QX_SOURCE_DIR)).filePath(relative);
+}
+
+QString SchemaDir() {
+    return SourcePath(QStringLiteral("data/schema"));
+}
+
+QString DemoDir() {
+    return SourcePath(QStringLiteral("data/demo"));
+}
+
+TTestProgramDir::TTestProgramDir() {
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(FDir.path()).mkpath(QStringLiteral("registry"));
+    TRegistry::SetRootForTests(FDir.filePath(QStringLiteral("registry")));
+}
+
+TTestProgramDir::~TTestProgramDir() {
+    TRegistry::SetRootForTests(QString());
+}
+
+QString TTestProgramDir::Path() const {
+    return FDir.path() + QLatin1Char('/');
+}
+
+QString TTestProgramDir::File(const QString& name) const {
+    return FDir.filePath(name);
+}
+
+QString TTestProgramDir::BuildConfig(const QStringList& sourceDirs) {
+    QStringList dirs{SchemaDir()};
+    dirs += sourceDirs.isEmpty() ? QStringList{DemoDir()} : sourceDirs;
+    TConfigDbBuilder builder;
+    if (!builder.Build(dirs, File(QStringLiteral("ReportData.MDB"))))
+        return builder.Error();
+    return QString();
+}
