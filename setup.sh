@@ -2,6 +2,7 @@
 # One-step set-up on a Debian 12 machine.
 #   ./setup.sh run    install the packages, build, assemble build/program/ and start the program
 #   ./setup.sh test   install the packages, build and run the whole test suite (CTest)
+#   ./setup.sh fuzz   build the fuzz targets with clang and sanitizers and run each briefly
 # Both can be run again at any time; they only do what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -45,8 +46,26 @@ test)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ;;
+fuzz)
+    install_packages
+    seconds=${FUZZ_SECONDS:-60}
+    fb=${FUZZ_BUILD_DIR:-build-fuzz}
+    CC=clang CXX=clang++ cmake -S . -B "$fb" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQX_FUZZ=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF
+    cmake --build "$fb" -j "$jobs" --target fuzz_all
+    for target in "$fb"/fuzz/fuzz_*; do
+        [ -x "$target" ] || continue
+        name=$(basename "$target")
+        corpus="$fb/corpus/$name"
+        mkdir -p "$corpus"
+        [ -d "fuzz/corpus/$name" ] && cp -rn "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
+        echo "== $name: ${seconds}s"
+        QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 "$corpus"
+    done
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|fuzz" >&2
     exit 2
     ;;
 esac
