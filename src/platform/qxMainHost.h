@@ -20,5 +20,9 @@ public:
     virtual bool CloseCaseWindows() = 0;
 };
 
+// The case window (TInSheetEditForm) marks itself with this property set to true;
+// the main window tells it from the case's other windows by it.
+inline constexpr const char* kCaseWindowProperty = "qxCaseWindow";
+
 TMainHost* MainHost();
 void SetMainHost(TMainHost* host);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -24,6 +25,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -32,7 +34,7 @@ const QString kWindowListName = QStringLiteral("dxBarListWindows");
 // A case window is the filling window of a case; the other MDI children (documents,
 // print preview) belong to the case that is open.
 bool IsCaseWindow(const QMdiSubWindow* sub) {
-    return sub && sub->widget() && sub->widget()->inherits("TInSheetEditForm");
+    return sub && sub->widget() && sub->widget()->property(kCaseWindowProperty).toBool();
 }
 
 void PumpMessages() {
@@ -144,6 +146,12 @@ void TReportDataMainForm::CreateActions() {
     a = MakeAction(QStringLiteral("CloseActiveWinBtn"), QStringLiteral("关闭活动窗口(&L)"));
     connect(a, &QAction::triggered, this, &TReportDataMainForm::CloseActiveWinBtnClick);
     a = MakeAction(QStringLiteral("HelpBtn"), QStringLiteral("文件帮助"), QStringLiteral("F1"));
+    connect(a, &QAction::triggered, this, [] {
+        // The help document is looked up in the current folder, like a shell open of a bare name.
+        const QString doc = QDir::current().absoluteFilePath(QStringLiteral("qxReporthelp.doc"));
+        if (!QFileInfo::exists(doc) || !QDesktopServices::openUrl(QUrl::fromLocalFile(doc)))
+            ShowInfo(QStringLiteral("打开帮助文件出现问题"));
+    });
     a = MakeAction(QStringLiteral("ImgHelpBtn"), QStringLiteral("图片帮助"), QStringLiteral("F2"));
     connect(a, &QAction::triggered, this, &TReportDataMainForm::ImgHelpBtnClick);
     a = MakeAction(QStringLiteral("dxBarButton1"), QStringLiteral("关于"));
@@ -234,8 +242,8 @@ void TReportDataMainForm::FormCreate() {
     state.ProgramDir = FProgramDir;
     state.ConfigDbPresent = QFileInfo::exists(FProgramDir + QStringLiteral("ReportData.MDB"));
     if (!state.ConfigDbPresent) {
+        // The entry sees ConfigDbPresent false and ends the run without showing the window.
         ShowInfo(QStringLiteral("数据文件不存在，请与软件供应者联系！"));
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return;
     }
     SetMainHost(this);
