@@ -22,7 +22,7 @@ int RunReportData(const QString& programDir) {
         TReportDataMainForm mainForm(programDir);
         if (!AppState().ConfigDbPresent)
             return 0;
-        mainForm.show();
+        mainForm.showMaximized();
         if (QAction* newBtn = mainForm.Action(QStringLiteral("NewBtn")); newBtn && newBtn->isEnabled())
             mainForm.NewBtnClick();
         code = QApplication::exec();
