@@ -1,12 +1,15 @@
 #include "utConfigDbBuilder.h"
 
+#include "platform/qxError.h"
+#include "platform/utComponentStream.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <memory>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,23 @@ void CallFileFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
     sqlite3_result_blob64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT);
 }
 
+// dfm('layouts/x.dfm'): layouts are kept as readable text and stored as the binary
+// component streams the program reads.
+bool CompileLayout(const QString& path, QByteArray& out, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    try {
+        out = ComponentStream::ToBinary(file.readAll());
+    } catch (const EQxError& e) {
+        error = e.Message();
+        return false;
+    }
+    return true;
+}
+
 int LineOf(const QByteArray& text, qsizetype offset) {
     return int(text.left(offset).count('\n')) + 1;
 }
@@ -114,8 +134,8 @@ bool TConfigDbBuilder::Build(const QStringList& sourceDirs, const QString& outFi
     const QString tempFile = outFile + QStringLiteral(".building");
     QFile::remove(tempFile);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(tempFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(tempFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         FError = QStringLiteral("%1: %2").arg(outFile, QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_close(db);
         return false;
@@ -124,11 +144,13 @@ bool TConfigDbBuilder::Build(const QStringList& sourceDirs, const QString& outFi
     // The file functions read relative to the folder of the statement that calls them.
     std::vector<std::unique_ptr<TFunctionContext>> contexts;
     auto addFunction = [&](const QString& name, TFileFunction function) {
-        contexts.push_back(std::make_unique<TFunctionContext>(TFunctionContext{QString(), std::move(function)}));
+        contexts.push_back(
+            std::make_unique<TFunctionContext>(TFunctionContext{QString(), std::move(function)}));
         sqlite3_create_function_v2(db, name.toUtf8().constData(), 1, SQLITE_UTF8, contexts.back().get(),
                                    CallFileFunction, nullptr, nullptr, nullptr);
     };
     addFunction(QStringLiteral("readfile"), {});
+    addFunction(QStringLiteral("dfm"), CompileLayout);
     for (auto it = FileFunctions().cbegin(); it != FileFunctions().cend(); ++it)
         addFunction(it.key(), it.value());
 
@@ -175,7 +197,10 @@ bool TConfigDbBuilder::RunFile(sqlite3* db, const QString& fileName) {
         const char* tail = nullptr;
         const char* start = text.constData() + at;
         if (sqlite3_prepare_v2(db, start, int(text.size() - at), &stmt, &tail) != SQLITE_OK) {
-            FError = QStringLiteral("%1:%2: %3").arg(fileName).arg(LineOf(text, at)).arg(QString::fromUtf8(sqlite3_errmsg(db)));
+            FError = QStringLiteral("%1:%2: %3")
+                         .arg(fileName)
+                         .arg(LineOf(text, at))
+                         .arg(QString::fromUtf8(sqlite3_errmsg(db)));
             return false;
         }
         if (stmt) {
@@ -185,7 +210,10 @@ bool TConfigDbBuilder::RunFile(sqlite3* db, const QString& fileName) {
             sqlite3_finalize(stmt);
             ++FStatements;
             if (rc != SQLITE_DONE) {
-                FError = QStringLiteral("%1:%2: %3").arg(fileName).arg(LineOf(text, at)).arg(QString::fromUtf8(sqlite3_errmsg(db)));
+                FError = QStringLiteral("%1:%2: %3")
+                             .arg(fileName)
+                             .arg(LineOf(text, at))
+                             .arg(QString::fromUtf8(sqlite3_errmsg(db)));
                 return false;
             }
         }

@@ -11,6 +11,7 @@ struct sqlite3;
 // of the source folders (folder by folder, each in file-name order), statement by
 // statement. Statements may read other files of their folder through SQL functions:
 //   readfile('layouts/x.bin')   the bytes of the file
+//   dfm('layouts/x.dfm')        a text layout compiled to the binary component stream
 // and whatever functions are registered (each takes a path relative to the folder).
 // The shared schema lives in data/schema; a configuration adds its own folder.
 class TConfigDbBuilder {
