@@ -366,8 +366,12 @@ private:
         case TStreamValueKind::Nil:
             break;
         case TStreamValueKind::List:
-            for (const TStreamValue& item : v.Items)
+            for (const TStreamValue& item : v.Items) {
+                // The null kind is the byte that ends a list.
+                if (item.Kind == TStreamValueKind::Null)
+                    Fail(QStringLiteral("a list cannot hold a null value"));
                 Value(item, depth + 1);
+            }
             U8(0);
             break;
         case TStreamValueKind::Int8:
@@ -464,7 +468,9 @@ private:
             Fail(QStringLiteral("component without a class name"));
         if (c.Flags & 0xF0)
             Fail(QStringLiteral("object flags out of range: %1").arg(c.Flags));
-        if (c.Flags != 0) {
+        // A class name of 240 bytes or more would read as the flag byte: such a name
+        // gets the flag byte (with no flags) in front of it.
+        if (c.Flags != 0 || Gbk::Encode(c.ClassName).size() >= 0xF0) {
             U8(quint8(0xF0 | c.Flags));
             if (c.Flags & sofChildPos)
                 TypedInteger(c.ChildPos);
