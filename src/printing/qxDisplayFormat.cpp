@@ -158,9 +158,9 @@ QString TqxDisplayFormat::FormatWith(const QString& displayFormat, int dataType,
         const double number = value.toDouble(&ok);
         if (!ok)
             return ValueText(value); // not a number: shown as it is rather than as 0
-        if (displayFormat == QLatin1String("人民币大写"))
+        if (displayFormat == QStringLiteral("人民币大写"))
             return MoneyText(number);
-        if (displayFormat == QLatin1String("数值大写"))
+        if (displayFormat == QStringLiteral("数值大写"))
             return NumeralText(number);
         // A "$" marks a currency format: the number pattern with the settings' currency
         // symbol in place of "$" ("$#,0.00;($#,0.00)").
