@@ -6,13 +6,13 @@
 // and clears it on the way out; the other parts read and write the fields named
 // for them.
 struct TAppState {
-    QString ProgramDir;        // folder of the program (configuration, ini files), with trailing '/'
+    QString ProgramDir; // folder of the program (configuration, ini files), with trailing '/'
     bool ConfigDbPresent = false;
-    QString CurrentRecFile;    // report-data file of the open case window; empty when none
-    QString CurrentBizAlias;   // business name or alias of the open case
-    QString LastPackagePath;   // last data package made since start-up
+    QString CurrentRecFile;  // report-data file of the open case window; empty when none
+    QString CurrentBizAlias; // business name or alias of the open case
+    QString LastPackagePath; // last data package made since start-up
     bool PackageDone = false;
-    QString PackedMdbPath;     // report-data file last packed or extracted
+    QString PackedMdbPath; // report-data file last packed or extracted
     int SessionUserID = 1;
     QString SessionUserName = QStringLiteral("系统录入员");
 
