@@ -23,7 +23,10 @@ public:
     // Character check, pass 1 and pass 2. On success postfix holds the tokens in
     // postfix order, each followed by one blank ("2 3 4 * + "), and position is 0.
     // On failure ExprError() names the step's error and position the character
-    // (counted from 0) where it was found.
+    // (counted from 0) where it was found: an empty text points at 0, a text longer
+    // than MaxLength at MaxLength; a misplaced "*", "/" or "^" at the character before
+    // it (0 at the start); "Syntax error In ()" at the ")" that closed nothing, and
+    // "Syntax Error!()" at the end of the text.
     bool PrepareExpression(const QString& text, QString& postfix, int& position);
 
     // Evaluates a postfix token list. True with the value when no error occurred.
