@@ -1,9 +1,9 @@
 #include "utDataField.h"
 
 #include "platform/qxError.h"
+#include "platform/utFormat.h"
 #include "utDataSetStore.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 TFieldDef TFieldDef::Make(const QString& name, TFieldKind kind, int size, int scale) {
@@ -117,10 +117,8 @@ QString TDataField::AsString() const {
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        return QString::number(d, 'g', 15);
-    }
+    case QMetaType::Double:
+        return Fmt::FloatToStrGeneral(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
@@ -187,106 +185,19 @@ QByteArray TDataField::AsBytes() const {
     return v.toByteArray();
 }
 
-namespace {
-
-// A date-time pattern of the stored layouts ("yyyy-MM-dd hh:mm"; letters without
-// regard to case, "m" after "h" being minutes) in Qt's form.
-QString QtDateTimePattern(const QString& pattern) {
-    QString out;
-    bool afterHour = false;
-    int i = 0;
-    const int n = pattern.size();
-    while (i < n) {
-        const QChar c = pattern.at(i);
-        const QChar lc = c.toLower();
-        int run = 1;
-        while (i + run < n && pattern.at(i + run).toLower() == lc)
-            ++run;
-        if (c == u'\'' || c == u'"') {
-            const int end = pattern.indexOf(c, i + 1);
-            const QString lit = pattern.mid(i + 1, (end < 0 ? n : end) - i - 1);
-            out += u'\'' + QString(lit).replace(u'\'', QStringLiteral("''")) + u'\'';
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        switch (lc.unicode()) {
-        case 'y':
-            out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-            break;
-        case 'm':
-            if (afterHour && run <= 2)
-                out += run == 1 ? QStringLiteral("m") : QStringLiteral("mm");
-            else
-                out += QString(qMin(run, 4), u'M');
-            afterHour = false;
-            break;
-        case 'n':
-            out += run == 1 ? QStringLiteral("m") : QStringLiteral("mm");
-            break;
-        case 'd':
-            out += QString(qMin(run, 4), u'd');
-            break;
-        case 'h':
-            out += run == 1 ? QStringLiteral("H") : QStringLiteral("HH");
-            afterHour = true;
-            i += run;
-            continue;
-        case 's':
-            out += run == 1 ? QStringLiteral("s") : QStringLiteral("ss");
-            break;
-        case 'z':
-            out += run == 1 ? QStringLiteral("z") : QStringLiteral("zzz");
-            break;
-        default:
-            if (c.isLetter())
-                out += u'\'' + QString(run, c) + u'\'';
-            else
-                out += QString(run, c);
-            break;
-        }
-        if (lc != u'm' && lc != u' ' && lc != u':')
-            afterHour = false;
-        i += run;
-    }
-    return out;
-}
-
-// A number pattern ("0.00", "#,##0.0", "0"): decimals after the point, grouping
-// when a "," appears before it.
-QString FormatNumber(const QString& pattern, double value) {
-    const QString section = pattern.section(u';', 0, 0);
-    const int dot = section.indexOf(u'.');
-    int decimals = 0;
-    if (dot >= 0)
-        for (int i = dot + 1; i < section.size() && (section.at(i) == u'0' || section.at(i) == u'#'); ++i)
-            ++decimals;
-    const bool grouping = section.left(dot < 0 ? section.size() : dot).contains(u',');
-    QString text = QString::number(std::fabs(value), 'f', decimals);
-    if (grouping) {
-        const int point = text.indexOf(u'.');
-        for (int i = (point < 0 ? text.size() : point) - 3; i > 0; i -= 3)
-            text.insert(i, u',');
-    }
-    if (value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
-        text.prepend(u'-');
-    return text;
-}
-
-} // namespace
-
 QString TDataField::FormatValue(const QVariant& v) const {
     if (!v.isValid() || v.isNull())
         return QString();
     const int id = v.metaType().id();
     if (!FDisplayFormat.isEmpty()) {
         if (id == QMetaType::QDateTime)
-            return v.toDateTime().toString(QtDateTimePattern(FDisplayFormat));
+            return Fmt::FormatDateTime(FDisplayFormat, v.toDateTime());
         if (id == QMetaType::QDate)
-            return QDateTime(v.toDate(), QTime(0, 0)).toString(QtDateTimePattern(FDisplayFormat));
+            return Fmt::FormatDateTime(FDisplayFormat, v.toDate(), QTime(0, 0));
         if (id == QMetaType::QTime)
-            return v.toTime().toString(QtDateTimePattern(FDisplayFormat));
+            return Fmt::FormatDateTime(FDisplayFormat, QDate(), v.toTime());
         if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong)
-            return FormatNumber(FDisplayFormat, v.toDouble());
+            return Fmt::FormatFloat(FDisplayFormat, v.toDouble());
     }
     switch (id) {
     case QMetaType::QDateTime: {
@@ -299,7 +210,7 @@ QString TDataField::FormatValue(const QVariant& v) const {
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
+        return Fmt::FloatToStrGeneral(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:
@@ -325,7 +236,5 @@ QString TDataField::EditText() const {
             return FormatValue(v);
         return AsString();
     }
-    if (id == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
     return AsString();
 }
