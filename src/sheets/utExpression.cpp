@@ -117,6 +117,7 @@ bool TExprEvaluator::PrepareExpression(const QString& text, QString& postfix, in
     position = FExprPos;
     if (!ok)
         return false;
+    FExprError.clear(); // the step texts only name a step while it runs
     for (const TToken& token : std::as_const(FPostfix))
         postfix += token.Text + u' ';
     return true;

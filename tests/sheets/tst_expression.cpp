@@ -84,6 +84,7 @@ void TExpressionTest::postfix() {
     QVERIFY2(evaluator.PrepareExpression(text, postfix, position), qPrintable(evaluator.ExprError()));
     QCOMPARE(postfix, expected);
     QCOMPARE(position, 0);
+    QVERIFY(evaluator.ExprError().isEmpty());
 }
 
 void TExpressionTest::prepareErrors_data() {
