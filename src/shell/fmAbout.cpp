@@ -34,11 +34,13 @@ void TAboutForm::paintEvent(QPaintEvent*) {
     title.setPointSize(20);
     title.setBold(true);
     p.setFont(title);
-    p.drawText(QRect(24, 24, width() - 48, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("电子报件平台"));
+    p.drawText(QRect(24, 24, width() - 48, 44), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("电子报件平台"));
     QFont text = font();
     text.setPointSize(10);
     p.setFont(text);
-    p.drawText(QRect(26, 76, width() - 52, 22), Qt::AlignLeft, QStringLiteral("Tarvex03  国土资源业务电子报件客户端"));
+    p.drawText(QRect(26, 76, width() - 52, 22), Qt::AlignLeft,
+               QStringLiteral("Tarvex03  国土资源业务电子报件客户端"));
     p.drawText(QRect(26, 120, width() - 52, 22), Qt::AlignLeft, QStringLiteral("物理内存：") + FMemory);
     p.drawText(QRect(26, 144, width() - 52, 22), Qt::AlignLeft, QStringLiteral("操作系统：") + FOs);
     p.setPen(QColor(255, 255, 255, 160));

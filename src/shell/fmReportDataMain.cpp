@@ -45,7 +45,8 @@ void PumpMessages() {
 } // namespace
 
 QString TReportDataMainForm::ApplicationTitle() {
-    return QStringLiteral("Tarvex03") + QStringLiteral("[") + QStringLiteral("电子报件") + QStringLiteral("平台]");
+    return QStringLiteral("Tarvex03") + QStringLiteral("[") + QStringLiteral("电子报件") +
+           QStringLiteral("平台]");
 }
 
 TReportDataMainForm::TReportDataMainForm(const QString& programDir, QWidget* parent)
@@ -73,7 +74,8 @@ TReportDataMainForm::~TReportDataMainForm() {
         delete FDataMain;
 }
 
-QAction* TReportDataMainForm::MakeAction(const QString& name, const QString& caption, const QString& shortcut) {
+QAction* TReportDataMainForm::MakeAction(const QString& name, const QString& caption,
+                                         const QString& shortcut) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     if (!shortcut.isEmpty())
@@ -87,7 +89,9 @@ QAction* TReportDataMainForm::Action(const QString& name) const {
 
 void TReportDataMainForm::CreateActions() {
     QStyle* st = style();
-    auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
+    auto icon = [st](QStyle::StandardPixmap p) {
+        return st->standardIcon(p);
+    };
 
     QAction* a = MakeAction(QStringLiteral("NewBtn"), QStringLiteral("新建(&N)"));
     a->setIcon(icon(QStyle::SP_FileIcon));
@@ -211,7 +215,8 @@ void TReportDataMainForm::CreateMenusAndBars() {
     FStandardBar->addAction(Action(QStringLiteral("OpenBtn")));
     FStandardBar->addAction(Action(QStringLiteral("C1")));
     FStandardBar->addSeparator();
-    for (const char* name : {"ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
+    for (const char* name :
+         {"ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
         FStandardBar->addAction(Action(QString::fromLatin1(name)));
     FStandardBar->addSeparator();
     FStandardBar->addAction(Action(QStringLiteral("ConfBtn")));
@@ -221,10 +226,10 @@ void TReportDataMainForm::CreateMenusAndBars() {
     // The preview row belongs to the print window; the frame keeps it hidden.
     FPreviewBar = addToolBar(QStringLiteral("预览"));
     FPreviewBar->setObjectName(QStringLiteral("PreviewBar"));
-    for (const QString& caption : {QStringLiteral("打印"), QStringLiteral("整页"), QStringLiteral("页宽"),
-                                   QStringLiteral("100%"), QStringLiteral("首页"), QStringLiteral("上一页"),
-                                   QStringLiteral("下一页"), QStringLiteral("末页"), QStringLiteral("页码"),
-                                   QStringLiteral("百分比"), QStringLiteral("返回")})
+    for (const QString& caption :
+         {QStringLiteral("打印"), QStringLiteral("整页"), QStringLiteral("页宽"), QStringLiteral("100%"),
+          QStringLiteral("首页"), QStringLiteral("上一页"), QStringLiteral("下一页"), QStringLiteral("末页"),
+          QStringLiteral("页码"), QStringLiteral("百分比"), QStringLiteral("返回")})
         FPreviewBar->addAction(caption);
     FPreviewBar->hide();
 }
@@ -349,7 +354,8 @@ QMdiSubWindow* TReportDataMainForm::AddChildWindow(QWidget* form) {
     return sub;
 }
 
-void TReportDataMainForm::RegisterChildWindow(const QString& listName, const QString& caption, QWidget* form) {
+void TReportDataMainForm::RegisterChildWindow(const QString& listName, const QString& caption,
+                                              QWidget* form) {
     if (!form)
         return;
     form->setWindowTitle(caption);

@@ -25,7 +25,8 @@ QPixmap DefaultPicture() {
     font.setPointSize(9);
     font.setBold(false);
     p.setFont(font);
-    p.drawText(QRect(18, 50, 340, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("国土资源业务电子报件"));
+    p.drawText(QRect(18, 50, 340, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("国土资源业务电子报件"));
     return pixmap;
 }
 } // namespace
@@ -68,8 +69,8 @@ bool TMDIWallpaper::eventFilter(QObject* watched, QEvent* event) {
             p.drawTiledPixmap(viewport->rect(), FPicture);
             break;
         case Centre:
-            p.drawPixmap((viewport->width() - FPicture.width()) / 2, (viewport->height() - FPicture.height()) / 2,
-                         FPicture);
+            p.drawPixmap((viewport->width() - FPicture.width()) / 2,
+                         (viewport->height() - FPicture.height()) / 2, FPicture);
             break;
         case TopLeft:
             p.drawPixmap(0, 0, FPicture);

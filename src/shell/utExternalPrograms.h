@@ -14,8 +14,8 @@ public:
     static constexpr int kIdThreshold = 10000000;
 
     QStringList Names;
-    QList<int> Ids;      // 100000001 + the section's position in the file
-    QStringList Paths;   // executable of the program at the same position
+    QList<int> Ids;    // 100000001 + the section's position in the file
+    QStringList Paths; // executable of the program at the same position
 
     // Reads the file; sections without a SysName are skipped but still count.
     void Load(const QString& iniFile);

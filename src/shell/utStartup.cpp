@@ -14,7 +14,8 @@ int RunReportData(const QString& programDir) {
     const QString title = TReportDataMainForm::ApplicationTitle();
     TSingleInstance instance(title);
     if (instance.AlreadyRunning()) {
-        Prompter().Message(TMsgKind::Information, title + QStringLiteral("已在本机运行！"), TMsgButtons::Ok, title);
+        Prompter().Message(TMsgKind::Information, title + QStringLiteral("已在本机运行！"), TMsgButtons::Ok,
+                           title);
         return 0;
     }
     int code = 0;
