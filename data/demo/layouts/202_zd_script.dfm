@@ -1,0 +1,2 @@
+object DCScripter1: TDCScripter
+end

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "sheets/qxStdControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QImage>
+#include <QListWidget>
+
+// Data-aware controls of stored layouts. They show what the layout gives them; the
+// binding pass of the sheet connects them to their tables later through DataLink().
+namespace Layout {
+
+class TDBEdit : public TEdit {
+    Q_OBJECT
+public:
+    using TEdit::TEdit;
+    TLayoutDataLink* DataLink() override { return &FData; }
+
+private:
+    TLayoutDataLink FData;
+};
+
+class TDBMemo : public TMemo {
+    Q_OBJECT
+public:
+    using TMemo::TMemo;
+    TLayoutDataLink* DataLink() override { return &FData; }
+
+private:
+    TLayoutDataLink FData;
+};
+
+class TDBRichEdit : public TRichEdit {
+    Q_OBJECT
+public:
+    using TRichEdit::TRichEdit;
+    TLayoutDataLink* DataLink() override { return &FData; }
+
+private:
+    TLayoutDataLink FData;
+};
+
+class TDBComboBox : public QComboBox, public TLayoutControl {
+    Q_OBJECT
+public:
+    explicit TDBComboBox(QWidget* parent = nullptr);
+    TLayoutDataLink* DataLink() override { return &FData; }
+    QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    QSize DefaultSize() const override { return QSize(145, 21); }
+    bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
+    void SetCaption(const QString& caption) override;
+    bool ReadOnly = false;
+
+private:
+    TLayoutDataLink FData;
+};
+
+class TDBLookupComboBox : public QComboBox, public TLayoutControl {
+    Q_OBJECT
+public:
+    explicit TDBLookupComboBox(QWidget* parent = nullptr);
+    TLayoutDataLink* DataLink() override { return &FData; }
+    QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    QSize DefaultSize() const override { return QSize(145, 21); }
+    bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
+    QString KeyField;
+    QString ListField;
+    QString ListSourceName;
+    bool ReadOnly = false;
+
+private:
+    TLayoutDataLink FData;
+};
+
+// The drop-down list of a lookup: a list of the lookup table's rows.
+class TPopupDataList : public QListWidget, public TLayoutControl {
+    Q_OBJECT
+public:
+    explicit TPopupDataList(QWidget* parent = nullptr);
+    TLayoutDataLink* DataLink() override { return &FData; }
+    QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    QSize DefaultSize() const override { return QSize(121, 97); }
+    bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
+    QString KeyField;
+    QString ListField;
+    QString ListSourceName;
+
+private:
+    TLayoutDataLink FData;
+};
+
+class TDBCheckBox : public QCheckBox, public TLayoutControl {
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(QWidget* parent = nullptr);
+    TLayoutDataLink* DataLink() override { return &FData; }
+    QSize DefaultSize() const override { return QSize(97, 17); }
+    bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
+    void SetCaption(const QString& caption) override { setText(StripAccelerator(caption)); }
+    // The column values meaning checked and unchecked ("1"/"0" for the check fields).
+    QString ValueChecked = QStringLiteral("True");
+    QString ValueUnchecked = QStringLiteral("False");
+    bool ReadOnly = false;
+
+private:
+    TLayoutDataLink FData;
+};
+
+// A picture from a column (or pasted by the user).
+class TDBImage : public QFrame, public TLayoutControl {
+    Q_OBJECT
+public:
+    explicit TDBImage(QWidget* parent = nullptr);
+    TLayoutDataLink* DataLink() override { return &FData; }
+    QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    QSize DefaultSize() const override { return QSize(105, 105); }
+    bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
+
+    const QImage& Picture() const { return FPicture; }
+    void SetPicture(const QImage& image);
+    // Takes a picture from the clipboard (Ctrl+V); false when it holds none.
+    virtual bool PasteFromClipboard();
+    bool Stretch = false;
+    bool Center = true;
+    bool Proportional = false;
+    bool ReadOnly = false;
+
+Q_SIGNALS:
+    void PictureChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TLayoutDataLink FData;
+    QImage FPicture;
+};
+
+class TEDBImage : public TDBImage {
+    Q_OBJECT
+public:
+    using TDBImage::TDBImage;
+};
+
+// The panel of a DB control grid: the controls of one record are placed on it.
+class TDBCtrlPanel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// A grid repeating a panel of controls for each record. The layout's controls sit on
+// the first panel.
+class TDBCtrlGrid : public QFrame, public TLayoutControl {
+    Q_OBJECT
+public:
+    explicit TDBCtrlGrid(QWidget* parent = nullptr);
+    TLayoutDataLink* DataLink() override { return &FData; }
+    QSize DefaultSize() const override { return QSize(200, 216); }
+    QWidget* ClientArea() override { return FPanel; }
+    QRect AlignRect() const override { return FPanel->rect(); }
+    bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
+    TDBCtrlPanel* Panel() const { return FPanel; }
+    int ColCount = 1;
+    int RowCount = 3;
+    int PanelWidth = 0;
+    int PanelHeight = 72;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PlacePanel();
+    TLayoutDataLink FData;
+    TDBCtrlPanel* FPanel;
+};
+
+} // namespace Layout
