@@ -1,9 +1,9 @@
 -- A small business type (BizID 9) for the data-layer tests: document check and
 -- property fields, a document-list detail table, a versioned sheet with a detail
--- table and a browse field, a group, a print sheet, sort fields, and one sheet whose
--- table name is an attack on the report-data file.
+-- table and a browse field, a group, a print sheet, sort fields, and (in business type
+-- 8) one sheet whose table name is an attack on the report-data file.
 
-INSERT INTO tcBiz (BizID, BizName, DisplayOrder) VALUES (9, '测试业务', 9);
+INSERT INTO tcBiz (BizID, BizName, DisplayOrder) VALUES (9, '测试业务', 9), (8, '恶意业务', 8);
 INSERT INTO tcbizalias (bizid, bizaliasname, impdocgroupid) VALUES (9, '测试业务', NULL), (9, '分组别名', 92);
 INSERT INTO tcimpdocgroup (impdocgroupid, impdocgroupname) VALUES (92, '只要地图');
 INSERT INTO tcimpdocgroupdetail (impdocgroupid, impdocid) VALUES (92, 9002);
@@ -13,7 +13,7 @@ INSERT INTO tcInSheet (InSheetID, InSheetName, InSheetTypeID, InSheetPhyName, In
     (902, '版本表', 2, 'tbT9Ver', 'dbo', 2),
     (903, '恶意表', 1, 'x; drop table toRec', 'dbo', 3),
     (904, '要件清单', 1, 'tbT9List', 'dbo', 4);
-INSERT INTO tcBizInSheet (BizID, InSheetID) VALUES (9, 901), (9, 902), (9, 903), (9, 904);
+INSERT INTO tcBizInSheet (BizID, InSheetID) VALUES (9, 901), (9, 902), (8, 903), (9, 904);
 
 -- InFieldProperty: 512 required, 1024 read-only, 4096 sort key, 8192 descending.
 INSERT INTO tcInField (InFieldID, InSheetID, InFieldName, InFieldDescription, InFieldTypeID, InFieldTypeIntInfo,
@@ -29,7 +29,7 @@ INSERT INTO tcInField (InFieldID, InSheetID, InFieldName, InFieldDescription, In
     (90203, 902, 'MX', '明细', 101, NULL, NULL, 90202, 4, NULL, NULL, NULL, NULL, NULL, NULL, 3),
     (90204, 902, 'SQRView', '申请人', 108, NULL, NULL, NULL, 4, NULL, NULL, NULL, NULL, NULL, 90101, 4),
 
-    (90301, 903, 'Evil', '恶意', 160, 9001, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),
+    (90301, 903, 'Evil', '恶意', 160, 8001, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),
 
     (90401, 904, 'ListD', '要件列表', 102, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1),
     (90402, 904, 'DocName', '要件名称', 161, NULL, 'ImpDocName', 90401, 4, NULL, NULL, NULL, NULL, NULL, NULL, 2),
@@ -39,7 +39,8 @@ INSERT INTO tcInField (InFieldID, InSheetID, InFieldName, InFieldDescription, In
 INSERT INTO tcImpDocType (ImpDocID, BizID, ImpDocName, ImpDocDescription, DefaultCount, AppendDes, DisplayOrder) VALUES
     (9001, 9, '申请书', NULL, 1, '原件', 1),
     (9002, 9, '地图', NULL, 1, '原件', 2),
-    (9003, 9, '其他', NULL, 1, '复印件', 3);
+    (9003, 9, '其他', NULL, 1, '复印件', 3),
+    (8001, 8, '恶意要件', NULL, 1, '原件', 1);
 
 INSERT INTO TcInSheetGroup (GroupID, GroupName, SeniorGroupID, DisplayOrder, GroupTypeID, GroupProperty,
                             AddRecordHint, BizID) VALUES (91, '地块', 0, 1, 0, 4, '地块', 9);
