@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace {
 const char* const kLinkProperty = "qxFieldDataLink";
@@ -294,8 +295,12 @@ bool TFieldDataLink::UpdateRecord() {
     QString text = ControlText();
     QVariant value = text;
     if (qobject_cast<QLineEdit*>(FControl.data()) && !f->EditMask().isEmpty()) {
+        // Qt leaves the blanks out of a masked edit's text: an edit with nothing but
+        // the mask's literals is empty.
         const TEditMask mask(f->EditMask());
-        if (mask.IsEmptyText(text) || text.trimmed().isEmpty())
+        const bool blank =
+            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (blank || mask.IsEmptyText(text))
             value = QVariant();
         else
             value = mask.TextToValue(text);
