@@ -38,7 +38,7 @@
 // (written as the exact decimal amount). Identifiers True, False, nil and Null are the
 // value kinds of those names. A string gets the kind a text layout gives it (short GBK
 // string up to 255 bytes, long GBK string beyond, wide string when GBK cannot hold it);
-// a string of another kind carries a prefix glued to its first quote: S'…' short,
+// a string of another kind carries a prefix glued to its first quote or #: S'…' short,
 // L'…' long, W'…' wide, U'…' UTF-8. The writer produces one canonical text for a tree,
 // so text → binary → text and binary → text → binary give back the input exactly
 // (integers in the binary form take their narrowest kind, as every writer does).

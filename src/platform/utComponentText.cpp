@@ -269,7 +269,7 @@ private:
         }
         if ((c == QLatin1Char('S') || c == QLatin1Char('L') || c == QLatin1Char('W') ||
              c == QLatin1Char('U')) &&
-            At(Pos + 1) == QLatin1Char('\'')) {
+            (At(Pos + 1) == QLatin1Char('\'') || At(Pos + 1) == QLatin1Char('#'))) {
             ++Pos;
             Tok.Type = TTok::String;
             Tok.Prefix = c;

@@ -197,6 +197,9 @@ void TestComponentStream::readsEveryValueKind_data() {
     QTest::newRow("wide lone surrogate")
         << TBytes().U8(18).U32(1).U16(0xD800).B
         << TStreamValue::FromString(QString(QChar(0xD800)), TStreamValueKind::WString);
+    QTest::newRow("wide string starting with a control character")
+        << TBytes().U8(18).U32(2).U16(9).U16(0x41).B
+        << TStreamValue::FromString(QStringLiteral("\tA"), TStreamValueKind::WString);
     QTest::newRow("utf8 string") << TBytes().U8(20).U32(6).Raw("\xE4\xB8\xAD\xE6\x96\x87").B
                                  << TStreamValue::FromString(QStringLiteral("中文"),
                                                              TStreamValueKind::Utf8String);
@@ -457,6 +460,8 @@ void TestComponentStream::textForms_data() {
     QTest::newRow("non-GBK is wide") << "'☃'"
                                      << TStreamValue::FromString(QStringLiteral("☃"),
                                                                  TStreamValueKind::WString);
+    QTest::newRow("prefix before a character code")
+        << "W#65'b'" << TStreamValue::FromString(QStringLiteral("Ab"), TStreamValueKind::WString);
     QTest::newRow("short prefix") << "S'☃'"
                                   << TStreamValue::FromString(QStringLiteral("☃"), TStreamValueKind::String);
     QTest::newRow("hex colour") << "$00FFE0C0" << TStreamValue::FromInt(0x00FFE0C0);
