@@ -1,6 +1,14 @@
 #include "utAppState.h"
 
+#include <QFileInfo>
+
 TAppState& AppState() {
     static TAppState state;
     return state;
+}
+
+QString DocFolderOf(const QString& recFile) {
+    const QFileInfo info(recFile);
+    const QString name = info.fileName();
+    return info.absolutePath() + QLatin1Char('/') + name.left(qMax(0, int(name.size()) - 4));
 }

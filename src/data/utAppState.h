@@ -21,3 +21,7 @@ struct TAppState {
 };
 
 TAppState& AppState();
+
+// The document folder of a report-data file: beside the file, named by the file
+// name without its last four characters ("案卷.mdb" -> "案卷").
+QString DocFolderOf(const QString& recFile);

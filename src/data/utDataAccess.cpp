@@ -5,6 +5,7 @@
 #include "utSqlite.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 QString GLastExecError;
@@ -99,7 +100,10 @@ void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& con
         if (ds && ds->Active()) {
             if (!ds->CheckBrowseMode())
                 throw EQxError(QStringLiteral("当前行没有保存，不能写回数据库"));
-            if (ds->ChangeCount() > 0)
+            // Clones share their rows: the rows are written once.
+            const bool written = std::any_of(pending.cbegin(), pending.cend(),
+                                             [&](const TDataSetPtr& p) { return p->SharesRowsWith(*ds); });
+            if (ds->ChangeCount() > 0 && !written)
                 pending << ds;
         }
     if (pending.isEmpty())

@@ -190,6 +190,8 @@ public:
     // A second cursor over the same rows: changes made through either are seen by
     // both. keepSettings copies filter, sort and the fields' settings.
     TDataSetPtr Clone(bool keepSettings = false) const;
+    // True when both are cursors over the same rows (one is a clone of the other).
+    bool SharesRowsWith(const TDataSet& other) const { return FStore && FStore == other.FStore; }
     // A separate in-memory data set with the same columns and a copy of every row
     // (filter ignored), all unchanged.
     TDataSetPtr Copy() const;

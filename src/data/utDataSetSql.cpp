@@ -249,9 +249,25 @@ QString TDataSet::WriteUpdates(sqlite3* db) {
                 pk.first().DeclaredType.contains(QLatin1String("INT"), Qt::CaseInsensitive))
                 plan.RowIdColumn = plan.Keys.first();
             if (!complete) {
-                // Without a usable key every written column identifies the row.
-                plan.Keys = plan.Columns;
-                plan.KeyNames = plan.ColumnNames;
+                // Without a usable key the row is identified by its written columns,
+                // leaving out those whose stored form may differ from the value read
+                // (dates, fractions, long text, pictures). A match of several rows is
+                // refused rather than guessed.
+                plan.Keys.clear();
+                plan.KeyNames.clear();
+                for (int i = 0; i < plan.Columns.size(); ++i) {
+                    const TFieldKind kind = FStore->Defs.at(plan.Columns.at(i)).Kind;
+                    if (kind == TFieldKind::Integer || kind == TFieldKind::LargeInt ||
+                        kind == TFieldKind::String || kind == TFieldKind::WideString ||
+                        kind == TFieldKind::Boolean) {
+                        plan.Keys << plan.Columns.at(i);
+                        plan.KeyNames << plan.ColumnNames.at(i);
+                    }
+                }
+                if (plan.Keys.isEmpty()) {
+                    plan.Keys = plan.Columns;
+                    plan.KeyNames = plan.ColumnNames;
+                }
             }
         }
         const QString table = Sql::QuoteName(plan.Table);

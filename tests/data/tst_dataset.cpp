@@ -1,6 +1,7 @@
 // The data set: metadata from declared types, filters, sort, locate, bookmarks,
 // events, row states, clones, master links and the transactional apply.
 
+#include "data/utDataAccess.h"
 #include "data/utDataSet.h"
 #include "data/utDataSource.h"
 #include "data/utSqlite.h"
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void applyWritesEveryChange();
     void failingApplyRollsBackAndKeepsChanges();
     void valuesRoundTrip();
+    void applyWithoutPrimaryKey();
+    void severalDataSetsInOneTransaction();
 };
 
 void TestDataSet::metadataFromDeclaredTypes_data() {
@@ -633,6 +636,75 @@ void TestDataSet::valuesRoundTrip() {
     }
     QCOMPARE(read, texts);
     QCOMPARE(db.Scalar("select count(*) from sqlite_master where name = 'T'").toInt(), 1);
+}
+
+void TestDataSet::applyWithoutPrimaryKey() {
+    TTestProgramDir dir;
+    TDb db(dir.File("k.db"));
+    // No key, and a date stored in a form other than the one written back.
+    db.Exec("create table T (RecID INTEGER, Name VARCHAR(20), Made DATETIME, Area NUMERIC(10,3))");
+    db.Exec("insert into T values (1, 'a', '2024-05-01', 0.1), (1, 'b', '2024-05-02', 0.2), (1, 'b', "
+            "'2024-05-02', 0.3)");
+    TDataSet ds;
+    ds.Open(db.Handle(), "select * from T");
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("Area").SetValue(7.5);
+    ds.Post();
+    QCOMPARE(ds.ApplyUpdates(db.Handle()), QString());
+    QCOMPARE(db.Scalar("select Area from T where Name = 'a'").toDouble(), 7.5);
+    QCOMPARE(db.Scalar("select Made from T where Name = 'a'").toString(), QStringLiteral("2024-05-01"));
+    // Two rows that cannot be told apart are refused rather than guessed.
+    ds.Last();
+    ds.Delete();
+    const QString error = ds.ApplyUpdates(db.Handle());
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(db.Scalar("select count(*) from T").toInt(), 3);
+    // With key columns named, the row is found.
+    ds.CancelUpdates();
+    ds.SetKeyFields("RecID;Area");
+    ds.Last();
+    ds.Delete();
+    QCOMPARE(ds.ApplyUpdates(db.Handle()), QString());
+    QCOMPARE(db.Scalar("select count(*) from T").toInt(), 2);
+}
+
+void TestDataSet::severalDataSetsInOneTransaction() {
+    TTestProgramDir dir;
+    const QString path = dir.File("m.db");
+    TDb db(path);
+    db.Exec("create table A (ID INTEGER PRIMARY KEY, V VARCHAR(10))");
+    db.Exec("create table B (ID INTEGER PRIMARY KEY, V VARCHAR(10) NOT NULL)");
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("several"));
+    conn.setDatabaseName(path);
+    QVERIFY(conn.open());
+    {
+        auto a = std::make_shared<TDataSet>();
+        a->Open(Sql::Handle(conn), "select * from A");
+        auto b = std::make_shared<TDataSet>();
+        b->Open(Sql::Handle(conn), "select * from B");
+        a->Append();
+        a->FieldByName("ID").SetValue(1);
+        a->FieldByName("V").SetValue("x");
+        a->Post();
+        b->Append();
+        b->FieldByName("ID").SetValue(1); // V missing: NOT NULL fails
+        b->Post();
+        QVERIFY_THROWS_EXCEPTION(EQxError, ApplyRecordsets({a, a->Clone(), b}, conn));
+        QCOMPARE(db.Scalar("select count(*) from A").toInt(), 0);
+        QCOMPARE(a->ChangeCount(), 1);
+        b->Edit();
+        b->FieldByName("V").SetValue("y");
+        b->Post();
+        // A clone in the list does not write the rows twice.
+        ApplyRecordsets({a, a->Clone(), b}, conn);
+        QCOMPARE(db.Scalar("select count(*) from A").toInt(), 1);
+        QCOMPARE(db.Scalar("select V from B").toString(), QStringLiteral("y"));
+        QCOMPARE(a->ChangeCount() + b->ChangeCount(), 0);
+    }
+    conn.close();
+    conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("several"));
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)
