@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
 
     // The tolerant sequence reading the layout loader does: it must always get to the end.
-    TComponentStreamReader reader(input);
+    TComponentStreamReader reader(QByteArray::fromRawData(input.data(), input.size()));
     int rounds = 0;
     while (!reader.AtEnd()) {
         const qsizetype start = reader.Position();

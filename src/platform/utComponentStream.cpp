@@ -12,7 +12,8 @@
 class TBinaryComponentParser {
 public:
     explicit TBinaryComponentParser(TComponentStreamReader& reader)
-        : R(reader), P(reinterpret_cast<const quint8*>(reader.FData.data())), Size(reader.FData.size()) {}
+        : R(reader), P(reinterpret_cast<const quint8*>(reader.FData.constData())), Size(reader.FData.size()) {
+    }
 
     bool Tolerant = false;
 
@@ -251,7 +252,7 @@ private:
     }
 };
 
-TComponentStreamReader::TComponentStreamReader(QByteArrayView data, const TStreamLimits& limits)
+TComponentStreamReader::TComponentStreamReader(const QByteArray& data, const TStreamLimits& limits)
     : FData(data), FLimits(limits) {}
 
 void TComponentStreamReader::Seek(qsizetype position) {
@@ -508,7 +509,8 @@ bool IsBinary(QByteArrayView data) {
 }
 
 std::vector<TStreamComponent> ReadBinary(QByteArrayView data, const TStreamLimits& limits) {
-    TComponentStreamReader reader(data, limits);
+    // The reader lives only here: it may look at the caller's bytes without a copy.
+    TComponentStreamReader reader(QByteArray::fromRawData(data.data(), data.size()), limits);
     std::vector<TStreamComponent> roots;
     if (reader.AtEnd())
         throw EQxError(QStringLiteral("component stream: empty"));

@@ -55,7 +55,8 @@ struct TStreamLimits {
 // EQxError naming the byte offset; the reader never reads outside the data.
 class TComponentStreamReader {
 public:
-    explicit TComponentStreamReader(QByteArrayView data, const TStreamLimits& limits = {});
+    // The reader keeps a (shared) copy of the data, so a temporary may be passed.
+    explicit TComponentStreamReader(const QByteArray& data, const TStreamLimits& limits = {});
 
     bool AtEnd() const { return FPos >= FData.size(); }
     qsizetype Position() const { return FPos; }
@@ -75,7 +76,7 @@ public:
 
 private:
     friend class TBinaryComponentParser;
-    QByteArrayView FData;
+    QByteArray FData;
     qsizetype FPos = 0;
     TStreamLimits FLimits;
 };

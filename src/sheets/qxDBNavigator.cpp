@@ -149,6 +149,8 @@ bool TDBNavigator::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& c
 void TDBNavigator::LayoutLoaded(TLayoutLoadContext&) {
     const int size = QFontMetrics(font()).height();
     for (int i = 0; i < kNavigateButtonCount; ++i) {
+        if (!ShowHint)
+            FButtons[i]->setToolTip(QString()); // hints show only when the layout asks for them
         FButtons[i]->setIcon(NavigatorIcon(TNavigateBtn(i), palette().color(QPalette::ButtonText), size));
         FButtons[i]->setIconSize(QSize(size, size));
     }
