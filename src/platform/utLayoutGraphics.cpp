@@ -164,37 +164,37 @@ QColor ToQColor(qint64 color) {
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-bool ApplyFontProperty(const QString& subName, const TStreamValue& value, TFontSpec& spec) {
+bool ApplyFontProperty(const QString& subName, const TStreamValue& value, TFontProps& props) {
     const QString name = subName.toLower();
     if (name == QLatin1String("name")) {
         const QString family = value.ToString();
         if (!family.isEmpty())
-            spec.Font.setFamily(family);
+            props.Font.setFamily(family);
     } else if (name == QLatin1String("height")) {
         // Negative: the character height in pixels; positive: the cell height, which
         // includes the internal leading (about a sixth of it).
         const qint64 height = value.ToInt(0);
         if (height < 0 && height > -1000)
-            spec.Font.setPixelSize(int(-height));
+            props.Font.setPixelSize(int(-height));
         else if (height > 0 && height < 1000)
-            spec.Font.setPixelSize(qMax(1, int(std::lround(double(height) * 0.85))));
+            props.Font.setPixelSize(qMax(1, int(std::lround(double(height) * 0.85))));
     } else if (name == QLatin1String("size")) {
         // Points at the 96 pixels per inch the layouts were drawn at.
         const double points = value.IsInteger() ? double(value.Int) : value.ToDouble(0);
         if (points > 0 && points < 1000)
-            spec.Font.setPixelSize(qMax(1, int(std::lround(points * 96.0 / 72.0))));
+            props.Font.setPixelSize(qMax(1, int(std::lround(points * 96.0 / 72.0))));
     } else if (name == QLatin1String("style")) {
-        spec.Font.setBold(value.Names.contains(QStringLiteral("fsBold"), Qt::CaseInsensitive));
-        spec.Font.setItalic(value.Names.contains(QStringLiteral("fsItalic"), Qt::CaseInsensitive));
-        spec.Font.setUnderline(value.Names.contains(QStringLiteral("fsUnderline"), Qt::CaseInsensitive));
-        spec.Font.setStrikeOut(value.Names.contains(QStringLiteral("fsStrikeOut"), Qt::CaseInsensitive));
+        props.Font.setBold(value.Names.contains(QStringLiteral("fsBold"), Qt::CaseInsensitive));
+        props.Font.setItalic(value.Names.contains(QStringLiteral("fsItalic"), Qt::CaseInsensitive));
+        props.Font.setUnderline(value.Names.contains(QStringLiteral("fsUnderline"), Qt::CaseInsensitive));
+        props.Font.setStrikeOut(value.Names.contains(QStringLiteral("fsStrikeOut"), Qt::CaseInsensitive));
     } else if (name == QLatin1String("color")) {
         qint64 color = 0;
         if (ColorValue(value, color)) {
             const QColor c = ToQColor(color);
             if (c.isValid()) {
-                spec.Color = c;
-                spec.ColorSet = true;
+                props.Color = c;
+                props.ColorSet = true;
             }
         }
     } else if (name == QLatin1String("charset") || name == QLatin1String("pitch") ||
@@ -204,7 +204,7 @@ bool ApplyFontProperty(const QString& subName, const TStreamValue& value, TFontS
     } else {
         return false;
     }
-    spec.Touched = true;
+    props.Touched = true;
     return true;
 }
 

@@ -26,7 +26,7 @@ QColor ToQColor(qint64 color);
 
 // Font properties of a control, gathered property by property ("Font.Name", …)
 // before they are applied at once.
-struct TFontSpec {
+struct TFontProps {
     QFont Font;
     QColor Color;
     bool ColorSet = false;
@@ -34,7 +34,7 @@ struct TFontSpec {
 };
 // Applies one font sub-property ("Name", "Height", "Size", "Style", "Color",
 // "Charset", "Pitch"); false when the name is not a font property.
-bool ApplyFontProperty(const QString& subName, const TStreamValue& value, TFontSpec& spec);
+bool ApplyFontProperty(const QString& subName, const TStreamValue& value, TFontProps& props);
 
 // The font a layout means when it names none: 宋体 at 12 pixels, the default of the
 // configuration tool that draws sheet layouts.

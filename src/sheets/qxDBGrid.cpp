@@ -72,14 +72,14 @@ bool TDBGrid::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& contex
                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                        QAbstractItemView::AnyKeyPressed);
     } else if (p.Name.startsWith(QLatin1String("TitleFont."), Qt::CaseInsensitive)) {
-        LayoutGraphics::TFontSpec spec;
-        spec.Font = horizontalHeader()->font();
-        if (LayoutGraphics::ApplyFontProperty(p.Name.mid(10), p.Value, spec)) {
-            horizontalHeader()->setFont(spec.Font);
-            if (spec.ColorSet) {
+        LayoutGraphics::TFontProps props;
+        props.Font = horizontalHeader()->font();
+        if (LayoutGraphics::ApplyFontProperty(p.Name.mid(10), p.Value, props)) {
+            horizontalHeader()->setFont(props.Font);
+            if (props.ColorSet) {
                 QPalette palette = horizontalHeader()->palette();
-                palette.setColor(QPalette::ButtonText, spec.Color);
-                palette.setColor(QPalette::WindowText, spec.Color);
+                palette.setColor(QPalette::ButtonText, props.Color);
+                palette.setColor(QPalette::WindowText, props.Color);
                 horizontalHeader()->setPalette(palette);
             }
         }

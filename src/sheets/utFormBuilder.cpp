@@ -85,7 +85,7 @@ QMetaProperty FindPublished(const QObject* object, const QString& name) {
 
 // Font and colour of a control, gathered from its properties and applied together.
 struct TPendingStyle {
-    LayoutGraphics::TFontSpec Font;
+    LayoutGraphics::TFontProps Font;
     QColor Color;
     bool ParentFontSet = false;
 };
