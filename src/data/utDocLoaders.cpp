@@ -14,10 +14,8 @@ TDocFolder SplitDocFolder() {
     const QString file = AppState().CurrentRecFile;
     if (file.isEmpty())
         return folder;
-    const QFileInfo info(file);
-    folder.Root = info.absolutePath();
-    const QString name = info.fileName();
-    folder.FolderName = u'/' + name.left(qMax(0, int(name.size()) - 4));
+    folder.Root = QFileInfo(file).absolutePath();
+    folder.FolderName = u'/' + QFileInfo(DocFolderOf(file)).fileName();
     return folder;
 }
 

@@ -1,7 +1,11 @@
 #include "fmRecBizSel.h"
 
 #include "data/dmDataMain.h"
+#include "data/utDataSet.h"
+#include "data/utDocLoaders.h"
+#include "data/utSheetLoaders.h"
 #include "fmReportDataMain.h"
+#include "platform/qxError.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
 #include "utExternalPrograms.h"
@@ -10,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -26,55 +29,35 @@ constexpr int kKindRole = Qt::UserRole + 2; // 0 group, 1 business, 2 outside pr
 // The business groups of the offered businesses; empty lists when the configuration
 // has none or they cannot be read (the dialog then shows the plain list).
 void LoadBizGroupRows(const QList<int>& bizIDs, QList<TBizGroupRow>& groups, QList<TBizMemberRow>& members) {
-    TDataMain* dm = TDataMain::Instance();
-    if (!dm || bizIDs.isEmpty())
+    if (!TDataMain::Instance() || bizIDs.isEmpty())
         return;
-    QSqlQuery q(dm->MainConn());
-    if (q.exec(QStringLiteral("select GroupID, GroupName, GroupLevel from vcReceiveGroupExpand")))
-        while (q.next())
-            groups.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
-    QStringList marks;
-    for (int i = 0; i < bizIDs.size(); ++i)
-        marks << QStringLiteral("?");
-    q.prepare(QStringLiteral(
-                  "select GroupID, BizID, BizName, DisplayOrder from vcReceiveGroupBiz where BizID in (%1)")
-                  .arg(marks.join(QLatin1Char(','))));
+    QStringList ids;
     for (int id : bizIDs)
-        q.addBindValue(id);
-    if (q.exec())
-        while (q.next())
-            members.append(
-                {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt()});
+        ids << QString::number(id);
+    const TBizGroups loaded = LoadBizGroups(ids.join(QLatin1Char(',')));
+    if (loaded.Groups)
+        for (loaded.Groups->First(); !loaded.Groups->Eof(); loaded.Groups->Next())
+            groups.append({loaded.Groups->FieldByName(QStringLiteral("GroupID")).AsInteger(),
+                           loaded.Groups->FieldByName(QStringLiteral("GroupName")).AsString(),
+                           loaded.Groups->FieldByName(QStringLiteral("GroupLevel")).AsInteger()});
+    if (loaded.Members)
+        for (loaded.Members->First(); !loaded.Members->Eof(); loaded.Members->Next())
+            members.append({loaded.Members->FieldByName(QStringLiteral("GroupID")).AsInteger(),
+                            loaded.Members->FieldByName(QStringLiteral("BizID")).AsInteger(),
+                            loaded.Members->FieldByName(QStringLiteral("BizName")).AsString(),
+                            loaded.Members->FieldByName(QStringLiteral("DisplayOrder")).AsInteger()});
 }
 
 QList<TDocTypeLine> LoadDocTypeLines(int bizID, const QString& alias) {
     QList<TDocTypeLine> lines;
-    TDataMain* dm = TDataMain::Instance();
-    if (!dm)
-        return lines;
-    QSqlQuery q(dm->MainConn());
-    int group = -1;
-    q.prepare(QStringLiteral(
-        "select ifnull(impdocgroupid, -1) from tcbizalias where bizid = ? and bizaliasname = ?"));
-    q.addBindValue(bizID);
-    q.addBindValue(alias);
-    if (q.exec() && q.next())
-        group = q.value(0).toInt();
-    if (group == -1) {
-        q.prepare(QStringLiteral(
-            "select ImpDocName, AppendDes from tcImpDocType where BizID = ? order by DisplayOrder"));
-        q.addBindValue(bizID);
-    } else {
-        q.prepare(QStringLiteral(
-            "select ImpDocName, AppendDes from tcImpDocType a where a.BizID = ? and a.ImpDocID in "
-            "(select b.impdocid from tcimpdocgroupdetail b where b.impdocgroupid = ?) "
-            "order by a.DisplayOrder"));
-        q.addBindValue(bizID);
-        q.addBindValue(group);
+    try {
+        TDataSetPtr types = LoadBizDocTypes(bizID, alias);
+        for (types->First(); !types->Eof(); types->Next())
+            lines.append({types->FieldByName(QStringLiteral("ImpDocName")).AsString(),
+                          types->FieldByName(QStringLiteral("AppendDes")).AsString()});
+    } catch (const EQxError&) {
+        // An unreadable list shows as an empty one.
     }
-    if (q.exec())
-        while (q.next())
-            lines.append({q.value(0).toString(), q.value(1).toString()});
     return lines;
 }
 } // namespace

@@ -4,9 +4,11 @@
 #include "data/utAppState.h"
 #include "data/utMru.h"
 #include "fmAbout.h"
+#include "fmRecBizSel.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxMdiWallpaper.h"
+#include "utRecFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +100,7 @@ void TReportDataMainForm::CreateActions() {
     connect(a, &QAction::triggered, this, &TReportDataMainForm::NewBtnClick);
     a = MakeAction(QStringLiteral("OpenBtn"), QStringLiteral("打开(&O)"));
     a->setIcon(icon(QStyle::SP_DialogOpenButton));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::OpenBtnClick);
     a = MakeAction(QStringLiteral("C1"), QStringLiteral("关闭所有窗口(&X)"));
     a->setIcon(icon(QStyle::SP_DialogCloseButton));
     connect(a, &QAction::triggered, this, &TReportDataMainForm::C1Click);
@@ -169,8 +172,8 @@ void TReportDataMainForm::CreateActions() {
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
 
     // Commands whose work is not in the program yet stay visible but disabled.
-    for (const char* name : {"NewBtn", "OpenBtn", "ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck",
-                             "BtnUpLoad", "BtnReportQuery", "ConfBtn", "TaskPaneBtn"})
+    for (const char* name : {"ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck", "BtnUpLoad",
+                             "BtnReportQuery", "ConfBtn", "TaskPaneBtn"})
         Action(QString::fromLatin1(name))->setEnabled(false);
     // The four filing commands are hidden until the window is created.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
@@ -411,17 +414,15 @@ void TReportDataMainForm::FillWindowMenu() {
 }
 
 void TReportDataMainForm::ActivateListedWindow(QWidget* form) {
-    if (!form)
-        return;
-    for (QMdiSubWindow* sub : FMdiArea->subWindowList()) {
-        if (sub->widget() == form) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            sub->show();
-            FMdiArea->setActiveSubWindow(sub);
-            return;
-        }
-    }
+    ShowChildWindow(form);
+}
+
+void TReportDataMainForm::InstallCaseCloseHandler(QMdiSubWindow* caseWindow) {
+    connect(caseWindow, &QObject::destroyed, this, [this](QObject* dying) {
+        for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+            if (static_cast<QObject*>(sub) != dying && !IsCaseWindow(sub))
+                sub->close();
+    });
 }
 
 // ---- closing ----
@@ -496,7 +497,28 @@ void TReportDataMainForm::CloseActiveWinBtnClick() {
 }
 
 void TReportDataMainForm::NewBtnClick() {
-    // The business selection dialog and new report-data files are not in the program yet.
+    const QString before = AppState().CurrentRecFile;
+    if (CloseCaseWindows()) {
+        QList<TBizEntry> list = FBizList;
+        int id = -1;
+        QString name;
+        if (SelectBiz(list, QStringLiteral("电子报件数据类型"), &FExternalPrograms, id, name) == 0) {
+            if (id <= TExternalPrograms::kIdThreshold)
+                CreateRecFile(id, name);
+            else
+                LaunchExternalProgram(id);
+        }
+    }
+    // A package made for another case is not offered for upload any more.
+    if (AppState().CurrentRecFile != before)
+        AppState().LastPackagePath.clear();
+}
+
+void TReportDataMainForm::OpenBtnClick() {
+    const QString before = AppState().CurrentRecFile;
+    OpenRecFileDialog();
+    if (AppState().CurrentRecFile != before)
+        AppState().LastPackagePath.clear();
 }
 
 void TReportDataMainForm::LaunchExternalProgram(int id) {

@@ -43,8 +43,10 @@ public:
     void UnregisterChildWindow(const QString& listName, QWidget* form) override;
     bool CloseCaseWindows() override;
 
-    // Adds a form to the MDI area and shows it.
-    QMdiSubWindow* AddChildWindow(QWidget* form);
+    QMdiSubWindow* AddChildWindow(QWidget* form) override;
+    // The main window's close handler for a case window it opened: when the case
+    // window goes, the case's other windows (documents, print) go with it.
+    void InstallCaseCloseHandler(QMdiSubWindow* caseWindow);
 
     bool ConfigDbPresent() const;
     const QList<TBizEntry>& BizList() const { return FBizList; }
@@ -64,6 +66,7 @@ public:
 
 public Q_SLOTS:
     void NewBtnClick();
+    void OpenBtnClick();
     void ExitBtnClick();
     void C1Click();
     void CloseActiveWinBtnClick();

@@ -5,12 +5,14 @@
 #include "fmReportDataMain.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxSingleInstance.h"
+#include "utRecFile.h"
 
 #include <QAction>
 #include <QApplication>
 
 int RunReportData(const QString& programDir) {
     TDataMain dataMain;
+    RegisterProgramClasses();
     const QString title = TReportDataMainForm::ApplicationTitle();
     TSingleInstance instance(title);
     if (instance.AlreadyRunning()) {

@@ -86,25 +86,63 @@ void TestMainWindow::commandsCaptionsAndShortcuts_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("NewBtn") << "NewBtn" << "新建(&N)" << "" << false;
-    QTest::newRow("OpenBtn") << "OpenBtn" << "打开(&O)" << "" << false;
-    QTest::newRow("C1") << "C1" << "关闭所有窗口(&X)" << "" << true;
-    QTest::newRow("ZipBtn") << "ZipBtn" << "数据打包(&C)" << "F5" << false;
-    QTest::newRow("UnZipBtn") << "UnZipBtn" << "数据解包(&D)" << "F6" << false;
-    QTest::newRow("BtnModPassword") << "BtnModPassword" << "修改密码" << "" << false;
-    QTest::newRow("BtnDataCheck") << "BtnDataCheck" << "数据检查" << "" << false;
-    QTest::newRow("BtnUpLoad") << "BtnUpLoad" << "数据上报" << "" << false;
-    QTest::newRow("BtnReportQuery") << "BtnReportQuery" << "报件查询" << "" << false;
-    QTest::newRow("ConfBtn") << "ConfBtn" << "设置(&S)" << "" << false;
-    QTest::newRow("ExitBtn") << "ExitBtn" << "退出" << "" << true;
-    QTest::newRow("CascadeBtn") << "CascadeBtn" << "层叠(&C)" << "" << true;
-    QTest::newRow("HorizontalBtn") << "HorizontalBtn" << "水平(&H)" << "" << true;
-    QTest::newRow("VerticalBtn") << "VerticalBtn" << "垂直(&V)" << "" << true;
-    QTest::newRow("CloseActiveWinBtn") << "CloseActiveWinBtn" << "关闭活动窗口(&L)" << "" << true;
-    QTest::newRow("HelpBtn (hidden, so never enabled)") << "HelpBtn" << "文件帮助" << "F1" << false;
-    QTest::newRow("ImgHelpBtn") << "ImgHelpBtn" << "图片帮助" << "F2" << true;
-    QTest::newRow("About") << "dxBarButton1" << "关于" << "" << true;
-    QTest::newRow("TaskPaneBtn") << "TaskPaneBtn" << "任务窗格(&T)" << "" << false;
+    QTest::newRow("NewBtn") << "NewBtn"
+                            << "新建(&N)"
+                            << "" << true;
+    QTest::newRow("OpenBtn") << "OpenBtn"
+                             << "打开(&O)"
+                             << "" << true;
+    QTest::newRow("C1") << "C1"
+                        << "关闭所有窗口(&X)"
+                        << "" << true;
+    QTest::newRow("ZipBtn") << "ZipBtn"
+                            << "数据打包(&C)"
+                            << "F5" << false;
+    QTest::newRow("UnZipBtn") << "UnZipBtn"
+                              << "数据解包(&D)"
+                              << "F6" << false;
+    QTest::newRow("BtnModPassword") << "BtnModPassword"
+                                    << "修改密码"
+                                    << "" << false;
+    QTest::newRow("BtnDataCheck") << "BtnDataCheck"
+                                  << "数据检查"
+                                  << "" << false;
+    QTest::newRow("BtnUpLoad") << "BtnUpLoad"
+                               << "数据上报"
+                               << "" << false;
+    QTest::newRow("BtnReportQuery") << "BtnReportQuery"
+                                    << "报件查询"
+                                    << "" << false;
+    QTest::newRow("ConfBtn") << "ConfBtn"
+                             << "设置(&S)"
+                             << "" << false;
+    QTest::newRow("ExitBtn") << "ExitBtn"
+                             << "退出"
+                             << "" << true;
+    QTest::newRow("CascadeBtn") << "CascadeBtn"
+                                << "层叠(&C)"
+                                << "" << true;
+    QTest::newRow("HorizontalBtn") << "HorizontalBtn"
+                                   << "水平(&H)"
+                                   << "" << true;
+    QTest::newRow("VerticalBtn") << "VerticalBtn"
+                                 << "垂直(&V)"
+                                 << "" << true;
+    QTest::newRow("CloseActiveWinBtn") << "CloseActiveWinBtn"
+                                       << "关闭活动窗口(&L)"
+                                       << "" << true;
+    QTest::newRow("HelpBtn (hidden, so never enabled)") << "HelpBtn"
+                                                        << "文件帮助"
+                                                        << "F1" << false;
+    QTest::newRow("ImgHelpBtn") << "ImgHelpBtn"
+                                << "图片帮助"
+                                << "F2" << true;
+    QTest::newRow("About") << "dxBarButton1"
+                           << "关于"
+                           << "" << true;
+    QTest::newRow("TaskPaneBtn") << "TaskPaneBtn"
+                                 << "任务窗格(&T)"
+                                 << "" << false;
 }
 
 void TestMainWindow::commandsCaptionsAndShortcuts() {
@@ -133,8 +171,8 @@ void TestMainWindow::menusAndToolBarRow() {
     QStringList menus;
     for (QAction* a : form.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("视图(&V)"), QStringLiteral("窗口(&W)"),
-                                 QStringLiteral("帮助(&H)")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("视图(&V)"),
+                                 QStringLiteral("窗口(&W)"), QStringLiteral("帮助(&H)")}));
     auto* fileMenu = form.findChild<QMenu*>(QStringLiteral("FileMenu"));
     QCOMPARE(ActionTexts(fileMenu->actions()).join(QLatin1Char(' ')),
              QStringLiteral("NewBtn OpenBtn C1 | ZipBtn UnZipBtn | ConfBtn | ExitBtn"));
@@ -189,8 +227,10 @@ void TestMainWindow::settingsAreSavedOnDestructionWithDot() {
         form.IniOptions().AutoName = 1;
     }
     TIniFile ini(dir.File(QStringLiteral("ReportData.Ini")));
-    QCOMPARE(ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImagePath"), QString()), QStringLiteral("."));
-    QCOMPARE(ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImageName"), QString()), QStringLiteral("help.jpg"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImagePath"), QString()),
+             QStringLiteral("."));
+    QCOMPARE(ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImageName"), QString()),
+             QStringLiteral("help.jpg"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("Package"), QStringLiteral("AutoName"), -1), 1);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Help"), QStringLiteral("ImageDisp"), -1), 1);
 }
@@ -199,8 +239,9 @@ void TestMainWindow::externalProgramIdentifiers() {
     TTestProgramDir dir;
     QFile f(dir.File(QStringLiteral("OutReportProgram.Ini")));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[0]\r\nSysName=\r\nExeFileName=x.exe\r\n[1]\r\nSysName=报盘系统A\r\nExeFileName=/opt/a\r\n"
-                           "[other]\r\nSysName=报盘系统B\r\nExeFileName=/opt/b\r\n")
+    f.write(QStringLiteral(
+                "[0]\r\nSysName=\r\nExeFileName=x.exe\r\n[1]\r\nSysName=报盘系统A\r\nExeFileName=/opt/a\r\n"
+                "[other]\r\nSysName=报盘系统B\r\nExeFileName=/opt/b\r\n")
                 .toUtf8());
     f.close();
     TExternalPrograms programs;
@@ -249,7 +290,8 @@ void TestMainWindow::externalProgramLocatedByUser() {
     TIniFile ini(iniPath);
     QCOMPARE(ini.ReadSections(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
     QCOMPARE(ini.ReadString(QStringLiteral("1"), QStringLiteral("ExeFileName"), QString()), exe);
-    QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("SysName"), QString()), QStringLiteral("报盘系统A"));
+    QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("SysName"), QString()),
+             QStringLiteral("报盘系统A"));
 }
 
 void TestMainWindow::closeCaseWindowsFailsWhenACaseRefuses() {

@@ -1,0 +1,6 @@
+#include "utCaseFileHooks.h"
+
+TCaseFileHooks& CaseFileHooks() {
+    static TCaseFileHooks hooks;
+    return hooks;
+}

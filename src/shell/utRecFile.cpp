@@ -1,0 +1,371 @@
+#include "utRecFile.h"
+
+#include "data/dmDataMain.h"
+#include "data/utAppState.h"
+#include "data/utDataAccess.h"
+#include "data/utDataSet.h"
+#include "data/utFileUtils.h"
+#include "data/utMru.h"
+#include "data/utRecData.h"
+#include "data/utSqlite.h"
+#include "dbutil/utTableCopy.h"
+#include "documents/utImpDocItemType.h"
+#include "fmReportDataMain.h"
+#include "platform/qxError.h"
+#include "platform/qxMainHost.h"
+#include "platform/qxPrompter.h"
+#include "printing/utPrnSheetItemType.h"
+#include "sheets/fmInSheetEdit.h"
+#include "sheets/utCaseFileHooks.h"
+#include "sheets/utInSheetItemType.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+// Hourglass for the duration of a scope, restored on every way out.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+TDataMain& DataMain() {
+    TDataMain* dm = TDataMain::Instance();
+    if (!dm)
+        throw EQxError(QStringLiteral("数据模块未创建"));
+    return *dm;
+}
+
+QString BaseOf(const QString& path) {
+    return path.left(qMax(0, int(path.size()) - 4));
+}
+
+// The tables a new report-data file receives, in order; only the business row's
+// failure stops the creation.
+void CopyTemplateTables(int bizID) {
+    QSqlDatabase main = DataMain().MainConn();
+    QSqlDatabase rec = DataMain().RecConn();
+    auto copy = [&](const QString& table) {
+        try {
+            CopyTable(main, rec, table, true, QStringLiteral("RecID = 0"), QString());
+        } catch (const EQxError&) {
+            // A template table the configuration lacks is left out of the file.
+        }
+    };
+    for (const char* table : {"toRec", "toRecAct", "toRecImpDoc", "toRecImpDocPage", "toRecPub"})
+        copy(QString::fromLatin1(table));
+    CopyTable(main, rec, QStringLiteral("tcBiz"), true, QStringLiteral("BizID = ?1"), QString(), {bizID});
+    copy(QStringLiteral("toBiz%1GroupInfo").arg(bizID));
+    TDataSetPtr sheets =
+        OpenMain(QStringLiteral("select distinct a.InSheetPhyName from vcInField a where exists "
+                                "(select b.InSheetID from tcBizInSheet b where "
+                                "a.InSheetID = b.InSheetID and b.BizID = ?)"),
+                 {bizID});
+    for (sheets->First(); !sheets->Eof(); sheets->Next())
+        copy(sheets->Field(0)->AsString());
+    TDataSetPtr bizs = OpenMain(QStringLiteral("select BizID from tcBiz"));
+    for (bizs->First(); !bizs->Eof(); bizs->Next()) {
+        const QString table = QStringLiteral("tcBiz%1GroupInfo").arg(bizs->Field(0)->AsInteger());
+        if (TableExists(main, table))
+            copy(table);
+    }
+}
+
+// Moves a file, replacing an existing target only once the move has succeeded.
+bool MoveFileReplacing(const QString& source, const QString& target) {
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return true;
+    QString backup;
+    if (QFile::exists(target)) {
+        backup = target + QStringLiteral(".replaced");
+        QFile::remove(backup);
+        if (!QFile::rename(target, backup))
+            return false;
+    }
+    bool ok = QFile::rename(source, target);
+    if (!ok) {
+        // Across file systems: copy, check the size, then drop the source.
+        ok = QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
+        if (ok)
+            QFile::remove(source);
+        else
+            QFile::remove(target);
+    }
+    if (!backup.isEmpty()) {
+        if (ok)
+            QFile::remove(backup);
+        else
+            QFile::rename(backup, target);
+    }
+    return ok;
+}
+
+// Moves the document folder; an existing target folder (the user agreed to replace
+// it) is put aside until the move has succeeded.
+bool MoveDocFolder(const QString& source, const QString& target, QString& asideOut) {
+    asideOut.clear();
+    if (!QFileInfo::exists(source))
+        return QDir().mkpath(target);
+    if (QFileInfo::exists(target)) {
+        asideOut = target + QStringLiteral(".replaced");
+        DeleteFolder(asideOut);
+        if (!QDir().rename(target, asideOut)) {
+            asideOut.clear();
+            return false;
+        }
+    }
+    if (MoveFolder(source, target))
+        return true;
+    if (!asideOut.isEmpty()) {
+        DeleteFolder(target);
+        QDir().rename(asideOut, target);
+        asideOut.clear();
+    }
+    return false;
+}
+
+// After a move the page locations name the new folder.
+void RewritePageLocations(const QString& folderName) {
+    TDataSetPtr pages =
+        OpenRec(QStringLiteral("select ImpDocContentID, ImpDocStorageLoc from toRecImpDocPage"));
+    for (pages->First(); !pages->Eof(); pages->Next()) {
+        const QString old = pages->Field(1)->AsString();
+        const int cut = qMax(old.lastIndexOf(QLatin1Char('\\')), old.lastIndexOf(QLatin1Char('/')));
+        ExecRec(QStringLiteral("update toRecImpDocPage set ImpDocStorageLoc = ? where ImpDocContentID = ?"),
+                {folderName + QLatin1Char('\\') + old.mid(cut + 1), pages->Field(0)->Value()});
+    }
+}
+
+} // namespace
+
+QString NewRecFileName(const QString& alias) {
+    return AppState().ProgramDir + alias + QLatin1Char('[') +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral("].mdb");
+}
+
+void BuildRecFile(int bizID, const QString& alias, const QString& path) {
+    DataMain().CloseRec();
+    DataMain().CreateRec(path);
+    // The whole file is built in one transaction: one write to the disk at the end
+    // instead of one per table, and a failure leaves an empty file behind.
+    TSqlTransaction transaction(Sql::Handle(DataMain().RecConn()));
+    CopyTemplateTables(bizID);
+    const QString guid = QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    int procDefID = 0;
+    TDataSetPtr proc = OpenMain(QStringLiteral("Select ProcDefID from tcWFProcDef where BizID = ?"), {bizID});
+    if (!proc->IsEmpty())
+        procDefID = proc->Field(0)->AsInteger();
+    QSqlQuery probe(DataMain().RecConn());
+    if (!probe.exec(QStringLiteral("Select RecGUID from toRec")))
+        ExecRec(QStringLiteral("alter table toRec add column RecGUID char(32) null"));
+    if (ExecRec(QStringLiteral("Insert into toRec(RecID, BizID, RecYear, RecYearNum, ProcDefID, RecGUID) "
+                               "values(?, ?, 2003, 1, ?, ?)"),
+                {1, bizID, procDefID, guid}) != 0 ||
+        ExecRec(QStringLiteral("insert into toRecPub(RecID, BizAliasName) values(?, ?)"), {1, alias}) != 0)
+        throw EQxError(QStringLiteral("无法写入案卷记录：%1").arg(LastExecError()));
+    transaction.Commit();
+}
+
+bool CreateRecFile(int bizID, const QString& alias) {
+    if (MainHost() && !MainHost()->CloseCaseWindows())
+        return false;
+    TWaitCursor wait;
+    TAppState& state = AppState();
+    state.CurrentRecFile = NewRecFileName(alias);
+    try {
+        BuildRecFile(bizID, alias, state.CurrentRecFile);
+    } catch (const EQxError& e) {
+        // A half-made file holds nothing of the user's: it goes.
+        DataMain().CloseRec();
+        QFile::remove(state.CurrentRecFile);
+        state.CurrentRecFile.clear();
+        ShowError(e.Message());
+        return false;
+    }
+    const bool opened = OpenCaseWindow(bizID, state.CurrentRecFile, true);
+    QDir().mkpath(DocFolderOf(state.CurrentRecFile));
+    state.CurrentBizAlias = alias;
+    return opened;
+}
+
+void OpenRecFileDialog() {
+    if (MainHost() && !MainHost()->CloseCaseWindows())
+        return;
+    TFileDialogOptions options;
+    options.Filter = QStringLiteral("Access文件|*.MDB");
+    options.DefaultExt = QStringLiteral("MDB");
+    options.InitialDir = AppState().ProgramDir;
+    const auto chosen = Prompter().OpenFileName(options);
+    if (!chosen)
+        return;
+    if (QFileInfo::exists(*chosen))
+        OpenRecFile(*chosen);
+    else
+        ShowWarning(QStringLiteral("文件") + *chosen + QStringLiteral("不存在！"));
+}
+
+bool OpenRecFile(const QString& path) {
+    TAppState& state = AppState();
+    state.CurrentRecFile = path;
+    int bizID = 0;
+    try {
+        DataMain().CloseRec();
+        DataMain().ConnectRec(path);
+        bizID = ReadCaseBizID();
+    } catch (const EQxError&) {
+        bizID = 0;
+    }
+    if (bizID <= 0) {
+        DataMain().CloseRec();
+        ShowInfo(QStringLiteral("选择的文件不是有效的电子报件文件！"));
+        state.CurrentRecFile.clear();
+        return false;
+    }
+    if (!OpenCaseWindow(bizID, path, false))
+        return false;
+    PushMru(path);
+    return true;
+}
+
+int ReadCaseBizID() {
+    try {
+        TDataSetPtr rec = OpenRec(QStringLiteral("select BizID from toRec"));
+        if (rec->IsEmpty())
+            return 0;
+        const int bizID = rec->Field(0)->AsInteger();
+        TDataSetPtr biz = OpenMain(QStringLiteral("select BizName from tcBiz where BizID = ?"), {bizID});
+        if (biz->IsEmpty())
+            return 0;
+        AppState().CurrentBizAlias = biz->Field(0)->AsString();
+        return bizID;
+    } catch (const EQxError&) {
+        return 0;
+    }
+}
+
+bool OpenCaseWindow(int bizID, const QString& path, bool isNew) {
+    int recID = 1;
+    try {
+        TDataSetPtr rec = OpenRec(QStringLiteral("select RecID from toRec"));
+        if (!rec->IsEmpty())
+            recID = rec->Field(0)->AsInteger();
+    } catch (const EQxError&) {
+        recID = 1;
+    }
+    TWaitCursor wait;
+    TRecData recData;
+    recData.CreateItemType(201);
+    recData.UserID = AppState().SessionUserID;
+    TRecItem& item = recData.Add(recID);
+    item.BizID = item.DocBizID = item.PrnBizID = bizID;
+    item.DispName = QFileInfo(path).fileName();
+    item.Rights = TRecItem::kAllRights;
+
+    auto* form = new TInSheetEditForm(MainHost() ? MainHost()->MainWindow() : nullptr);
+    form->SetNewFile(isNew);
+    form->SetRecData(recData);
+    const int result = form->OpenForm();
+    if (result != 0) {
+        const QString message = TInSheetEditForm::OpenResultMessage(result);
+        delete form;
+        ShowInfo(message);
+        return false;
+    }
+    if (MainHost()) {
+        QMdiSubWindow* sub = MainHost()->AddChildWindow(form);
+        if (auto* main = dynamic_cast<TReportDataMainForm*>(MainHost()))
+            main->InstallCaseCloseHandler(sub);
+        sub->showMaximized();
+    }
+    return true;
+}
+
+QString SaveNewRecFile(QString& name, bool& isNew) {
+    if (!isNew)
+        return QString();
+    TAppState& state = AppState();
+    TFileDialogOptions options;
+    options.Title = QStringLiteral("请输入报件文件名称");
+    options.InitialDir = state.ProgramDir;
+    options.Filter = QStringLiteral("Access文件|*.mdb");
+    options.DefaultExt = QStringLiteral("MDB");
+    options.FileName = name;
+    for (;;) {
+        const auto chosen = Prompter().SaveFileName(options);
+        if (!chosen)
+            return kUnsavedMark;
+        const QFileInfo target(*chosen);
+        if (target.fileName().toUpper() == QLatin1String("REPORTDATA.MDB")) {
+            ShowInfo(
+                QStringLiteral("ReportData.mdb为系统保留文件名，不能用于电子报件文件，请重新选择文件名！"));
+            continue;
+        }
+        const QString oldFile = state.ProgramDir + name;
+        const QString oldBase = BaseOf(oldFile);
+        QString newFile = target.absoluteFilePath();
+        const QString newBase = target.absolutePath() + QLatin1Char('/') + BaseOf(target.fileName());
+        if (QDir::cleanPath(oldBase) != QDir::cleanPath(newBase)) {
+            if ((QFileInfo::exists(newBase) || QFileInfo::exists(newFile)) &&
+                Prompter().Message(
+                    TMsgKind::Confirmation,
+                    QStringLiteral("文件已经存在，覆盖原有文件请选择［是］，重新输入文件名请选择［否］？"),
+                    TMsgButtons::YesNo) != TMsgResult::Yes)
+                continue;
+            DataMain().CloseRec();
+            QString asideFolder;
+            if (!MoveDocFolder(oldBase, newBase, asideFolder)) {
+                DataMain().ConnectRec(oldFile);
+                ShowError(QStringLiteral("无法将要件目录移动到 %1，报件文件仍保存在原位置。")
+                              .arg(QDir::toNativeSeparators(newBase)));
+                return kUnsavedMark;
+            }
+            // The file goes to exactly the chosen name, whatever the letter case of its extension.
+            if (!MoveFileReplacing(oldFile, newFile)) {
+                MoveFolder(newBase, oldBase);
+                if (!asideFolder.isEmpty())
+                    QDir().rename(asideFolder, newBase);
+                DataMain().ConnectRec(oldFile);
+                ShowError(QStringLiteral("无法将报件文件移动到 %1，报件文件仍保存在原位置。")
+                              .arg(QDir::toNativeSeparators(newFile)));
+                return kUnsavedMark;
+            }
+            if (!asideFolder.isEmpty())
+                DeleteFolder(asideFolder);
+            name = target.fileName();
+            DataMain().ConnectRec(newFile);
+            RewritePageLocations(BaseOf(target.fileName()));
+        } else {
+            // Same name and place: nothing moves, the file keeps its own spelling.
+            newFile = oldFile;
+        }
+        isNew = false;
+        state.CurrentRecFile = newFile;
+        return newFile;
+    }
+}
+
+void DiscardNewRecFile(const QString& name, bool isNew) {
+    if (!isNew)
+        return;
+    const QString file = AppState().ProgramDir + name;
+    DeleteFolder(BaseOf(file));
+    if (TDataMain* dm = TDataMain::Instance())
+        dm->CloseRec();
+    QFile::remove(file);
+}
+
+void RegisterProgramClasses() {
+    RegisterSheetClasses();
+    RegisterDocumentClasses();
+    RegisterPrintingClasses();
+    CaseFileHooks().SaveNewRecFile = SaveNewRecFile;
+    CaseFileHooks().DiscardNewRecFile = DiscardNewRecFile;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// Report-data files: a case database with its document folder beside it.
+// A new file is made in the program folder under a generated name and gets its
+// final name and place on the first save.
+
+// "<alias>[yyyymmdd-hhmmss].mdb" in the program folder.
+QString NewRecFileName(const QString& alias);
+// Creates a new report-data file for the business from the configuration's template
+// tables and opens its case window. False when nothing was opened.
+bool CreateRecFile(int bizID, const QString& alias);
+// The database part of CreateRecFile: an empty file at the path filled with the
+// template tables, the case row and the public row; RecConn stays on it.
+// EQxError when the business row cannot be copied or the rows cannot be written.
+void BuildRecFile(int bizID, const QString& alias, const QString& path);
+// Asks for a file and opens it.
+void OpenRecFileDialog();
+// Opens an existing report-data file in a case window.
+bool OpenRecFile(const QString& path);
+// The business of the open report-data file (0 when it has none); sets CurrentBizAlias.
+int ReadCaseBizID();
+// Opens the case window on the open file; false when it could not prepare itself.
+bool OpenCaseWindow(int bizID, const QString& path, bool isNew);
+// The first save of a new file: asks for the final name, moves the file and its
+// document folder there. name is the file name without directory (updated);
+// isNew is cleared on success. Returns the path, or the unsaved mark when cancelled
+// or when the move failed (the case then stays where it was, complete).
+QString SaveNewRecFile(QString& name, bool& isNew);
+// Deletes a new file that was never saved, and its document folder.
+void DiscardNewRecFile(const QString& name, bool isNew);
+
+// Registers the classes every library offers by name and the hooks the case window
+// calls; run once at start.
+void RegisterProgramClasses();

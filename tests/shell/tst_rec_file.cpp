@@ -1,0 +1,445 @@
+#include "data/dmDataMain.h"
+#include "data/utAppState.h"
+#include "data/utMru.h"
+#include "data/utRecData.h"
+#include "platform/qxPrompter.h"
+#include "qxTestSupport.h"
+#include "sheets/fmInSheetEdit.h"
+#include "sheets/utCaseFileHooks.h"
+#include "shell/fmRecBizSel.h"
+#include "shell/fmReportDataMain.h"
+#include "shell/utRecFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+QString DataDir(const QString& name) {
+    return QStringLiteral(QX_TEST_DATA_DIR "/") + name;
+}
+
+QSqlDatabase OpenFile(const QString& path, const QString& name = QStringLiteral("check")) {
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.close();
+    db.setDatabaseName(path);
+    db.open();
+    return db;
+}
+
+QVariant Scalar(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+QList<TInSheetEditForm*> CaseWindows(TReportDataMainForm& form) {
+    QList<TInSheetEditForm*> list;
+    for (QMdiSubWindow* sub : form.MdiArea()->subWindowList())
+        if (auto* c = qobject_cast<TInSheetEditForm*>(sub->widget()))
+            list << c;
+    return list;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+} // namespace
+
+class TestRecFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void newCaseForEachBusiness_data();
+    void newCaseForEachBusiness();
+    void businessTableFailureStopsCreation();
+    void otherCopyFailuresDoNot();
+    void recGuidColumnIsAdded();
+    void reservedNameIsRefused();
+    void savingUnderTheGeneratedNameMovesNothing();
+    void savingElsewhereMovesFileAndFolder();
+    void overwriteQuestionCanSendBack();
+    void closingANewUnsavedCaseDeletesIt();
+    void cancelOnTheCloseQuestionKeepsTheWindow();
+    void openingInvalidFiles_data();
+    void openingInvalidFiles();
+    void openingACaseAgainBringsItsWindowForward();
+    void newCommandChoosesABusiness();
+};
+
+void TestRecFile::initTestCase() {
+    RegisterProgramClasses();
+}
+
+void TestRecFile::newCaseForEachBusiness_data() {
+    QTest::addColumn<int>("bizID");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<int>("procDefID");
+    QTest::addColumn<QString>("tables");
+    QTest::newRow("construction land") << 1 << "城市分批次建设用地" << 11
+                                       << "tbJsydXmxx,tbJsydYdqk,TBJSYDYDQKD10201,tbJsydZdbc,toBiz1GroupInfo";
+    QTest::newRow("land registration") << 2 << "土地登记" << 21 << "tbTddjSqs,tbTddjZd,toBiz2GroupInfo";
+    QTest::newRow("mining right, no workflow") << 3 << "采矿权新立登记" << 0 << "tbCkqSq,toBiz3GroupInfo";
+}
+
+void TestRecFile::newCaseForEachBusiness() {
+    QFETCH(int, bizID);
+    QFETCH(QString, alias);
+    QFETCH(int, procDefID);
+    QFETCH(QString, tables);
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(bizID, alias));
+    QCOMPARE(prompter.Calls().size(), 0);
+
+    const QString file = AppState().CurrentRecFile;
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^%1\\[\\d{8}-\\d{6}\\]\\.mdb$").arg(QRegularExpression::escape(alias)))
+                .match(QFileInfo(file).fileName())
+                .hasMatch());
+    QCOMPARE(QFileInfo(file).absolutePath() + QLatin1Char('/'), dir.Path());
+    QVERIFY(QFileInfo(DocFolderOf(file)).isDir());
+    QCOMPARE(AppState().CurrentBizAlias, alias);
+
+    QSqlDatabase db = OpenFile(file);
+    QSqlQuery q(db);
+    QVERIFY(
+        q.exec(QStringLiteral("select RecID, BizID, RecYear, RecYearNum, ProcDefID, RecGUID from toRec")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toInt(), bizID);
+    QCOMPARE(q.value(2).toInt(), 2003);
+    QCOMPARE(q.value(3).toInt(), 1);
+    QCOMPARE(q.value(4).toInt(), procDefID);
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(q.value(5).toString()).hasMatch());
+    QVERIFY(!q.next());
+    QCOMPARE(Scalar(db, QStringLiteral("select BizAliasName from toRecPub where RecID = 1")).toString(),
+             alias);
+    QCOMPARE(Scalar(db, QStringLiteral("select count(*) from tcBiz")).toInt(), 1);
+    QCOMPARE(Scalar(db, QStringLiteral("select BizID from tcBiz")).toInt(), bizID);
+    for (const QString& table : tables.split(QLatin1Char(',')) +
+                                    QStringList{QStringLiteral("toRecAct"), QStringLiteral("toRecImpDoc"),
+                                                QStringLiteral("toRecImpDocPage")})
+        QVERIFY2(q.exec(QStringLiteral("select * from \"%1\"").arg(table)), qPrintable(table));
+    // Only the business's own sheet tables come along.
+    if (bizID != 1)
+        QVERIFY(!q.exec(QStringLiteral("select * from tbJsydXmxx")));
+    db.close();
+
+    const auto windows = CaseWindows(form);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->NewFile());
+    QCOMPARE(windows.first()->windowTitle(), QStringLiteral("填表-当前案卷:") + QFileInfo(file).fileName());
+    QCOMPARE(windows.first()->RecData().Item(0).Rights, qint64(4095));
+    QCOMPARE(form.WindowListEntries().size(), 1);
+}
+
+void TestRecFile::businessTableFailureStopsCreation() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(QStringLiteral("no_tcbiz"))}), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(!CreateRecFile(1, QStringLiteral("建设用地审批")));
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Error);
+    QVERIFY(CaseWindows(form).isEmpty());
+    QVERIFY(AppState().CurrentRecFile.isEmpty());
+    QCOMPARE(QDir(dir.Path()).entryList({QStringLiteral("建设用地审批*")}), QStringList());
+}
+
+void TestRecFile::otherCopyFailuresDoNot() {
+    // The sheet table is missing from the configuration: the file is made, but the case
+    // window refuses to open with its message, and the file stays.
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(QStringLiteral("missing_sheet_table"))}), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(!CreateRecFile(3, QStringLiteral("采矿权新立登记")));
+    QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("可操作工作表单中有未生成物理表的表单！")});
+    QVERIFY(CaseWindows(form).isEmpty());
+    QVERIFY(QFile::exists(AppState().CurrentRecFile));
+    QSqlDatabase db = OpenFile(AppState().CurrentRecFile);
+    QCOMPARE(Scalar(db, QStringLiteral("select count(*) from toRec")).toInt(), 1);
+    db.close();
+}
+
+void TestRecFile::recGuidColumnIsAdded() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(QStringLiteral("no_recguid"))}), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    QSqlDatabase db = OpenFile(AppState().CurrentRecFile);
+    QCOMPARE(Scalar(db, QStringLiteral("select length(RecGUID) from toRec")).toInt(), 32);
+    db.close();
+}
+
+void TestRecFile::reservedNameIsRefused() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    const QString generated = QFileInfo(AppState().CurrentRecFile).fileName();
+    QString name = generated;
+    bool isNew = true;
+    prompter.AnswerText(dir.File(QStringLiteral("reportdata.MDB")));
+    prompter.AnswerText(QDir::tempPath() + QStringLiteral("/rePortData.mdb"));
+    prompter.AnswerCancel();
+    QCOMPARE(SaveNewRecFile(name, isNew), kUnsavedMark);
+    QVERIFY(isNew);
+    QCOMPARE(name, generated);
+    const QString reserved =
+        QStringLiteral("ReportData.mdb为系统保留文件名，不能用于电子报件文件，请重新选择文件名！");
+    QCOMPARE(prompter.Texts().count(reserved), 2);
+    const TScriptedPrompter::TCall& dialog = prompter.Calls().first();
+    QCOMPARE(dialog.Text, QStringLiteral("请输入报件文件名称"));
+    QCOMPARE(dialog.Dialog.Filter, QStringLiteral("Access文件|*.mdb"));
+    QCOMPARE(dialog.Dialog.DefaultExt, QStringLiteral("MDB"));
+    QCOMPARE(dialog.Dialog.FileName, generated);
+    QVERIFY(QFile::exists(AppState().CurrentRecFile));
+}
+
+void TestRecFile::savingUnderTheGeneratedNameMovesNothing() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    const QString file = AppState().CurrentRecFile;
+    QString name = QFileInfo(file).fileName();
+    bool isNew = true;
+    prompter.AnswerText(file);
+    QCOMPARE(SaveNewRecFile(name, isNew), file);
+    QVERIFY(!isNew);
+    QVERIFY(QFile::exists(file));
+    QVERIFY(QFileInfo(DocFolderOf(file)).isDir());
+    QCOMPARE(AppState().CurrentRecFile, file);
+    QVERIFY(TDataMain::Instance()->RecConnected());
+}
+
+void TestRecFile::savingElsewhereMovesFileAndFolder() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    QTemporaryDir elsewhere;
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(1, QStringLiteral("建设用地审批")));
+    const QString oldFile = AppState().CurrentRecFile;
+    const QString oldFolderName = QFileInfo(DocFolderOf(oldFile)).fileName();
+    // A stored page: its file in the document folder, its location relative to the file.
+    WriteFile(DocFolderOf(oldFile) + QStringLiteral("/R1_1_1_申请表.jpg"), "page");
+    QSqlQuery q(TDataMain::Instance()->RecConn());
+    QVERIFY(q.exec(QStringLiteral(
+        "insert into toRecImpDoc(RecID, ImpDocNum, ImpDocID, ImpDocName) values(1, 1, 1001, '申请表')")));
+    QVERIFY(
+        q.prepare(QStringLiteral("insert into toRecImpDocPage(RecID, ImpDocNum, ImpDocPage, ImpDocSaveType, "
+                                 "ImpDocStorageLoc, ImpDocContentID) values(1, 1, 1, 0, ?, 7)")));
+    q.addBindValue(oldFolderName + QStringLiteral("\\R1_1_1_申请表.jpg"));
+    QVERIFY(q.exec());
+
+    auto* caseForm = CaseWindows(form).first();
+    const QString target = elsewhere.filePath(QStringLiteral("二〇二六年第一批.MDB"));
+    prompter.AnswerText(target);
+    QVERIFY(caseForm->SaveAll());
+    QVERIFY(!caseForm->NewFile());
+    QCOMPARE(AppState().CurrentRecFile, target);
+    QVERIFY(QFile::exists(target));
+    QVERIFY(!QFile::exists(oldFile));
+    QVERIFY(!QFileInfo::exists(DocFolderOf(oldFile)));
+    QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("二〇二六年第一批/R1_1_1_申请表.jpg"))));
+    QCOMPARE(Scalar(TDataMain::Instance()->RecConn(),
+                    QStringLiteral("select ImpDocStorageLoc from toRecImpDocPage"))
+                 .toString(),
+             QStringLiteral("二〇二六年第一批\\R1_1_1_申请表.jpg"));
+    QCOMPARE(caseForm->windowTitle(), QStringLiteral("填表-当前案卷:二〇二六年第一批.MDB"));
+    QCOMPARE(LoadMru().value(0), target);
+    QCOMPARE(TDataMain::Instance()->RecPath(), target);
+}
+
+void TestRecFile::overwriteQuestionCanSendBack() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("旧案卷.mdb"));
+    WriteFile(target, "an older case");
+    WriteFile(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_1_x.jpg")), "older page");
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    QString name = QFileInfo(AppState().CurrentRecFile).fileName();
+    bool isNew = true;
+    prompter.AnswerText(target);
+    prompter.Answer(TMsgResult::No);
+    prompter.AnswerText(target);
+    prompter.Answer(TMsgResult::Yes);
+    QCOMPARE(SaveNewRecFile(name, isNew), target);
+    QCOMPARE(prompter.Texts().count(
+                 QStringLiteral("文件已经存在，覆盖原有文件请选择［是］，重新输入文件名请选择［否］？")),
+             2);
+    // The older case is replaced completely, its page files included.
+    QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_1_x.jpg"))));
+    QSqlDatabase db = OpenFile(target);
+    QCOMPARE(Scalar(db, QStringLiteral("select BizAliasName from toRecPub")).toString(),
+             QStringLiteral("土地登记"));
+    db.close();
+}
+
+void TestRecFile::closingANewUnsavedCaseDeletesIt() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    form.show();
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    const QString file = AppState().CurrentRecFile;
+    prompter.Answer(TMsgResult::No);
+    QVERIFY(form.CloseCaseWindows());
+    QCOMPARE(prompter.Texts().last(), QStringLiteral("是否保存当前案卷数据？"));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFileInfo::exists(DocFolderOf(file)));
+    QVERIFY(AppState().CurrentRecFile.isEmpty());
+}
+
+void TestRecFile::cancelOnTheCloseQuestionKeepsTheWindow() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    form.show();
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    const QString file = AppState().CurrentRecFile;
+    prompter.Answer(TMsgResult::Cancel);
+    QVERIFY(!form.CloseCaseWindows());
+    QCOMPARE(CaseWindows(form).size(), 1);
+    // Yes with a cancelled save dialog keeps it too.
+    prompter.Answer(TMsgResult::Yes);
+    prompter.AnswerCancel();
+    QVERIFY(!form.CloseCaseWindows());
+    QCOMPARE(CaseWindows(form).size(), 1);
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(AppState().CurrentRecFile, file);
+}
+
+void TestRecFile::openingInvalidFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("database without toRec") << "sqlite";
+    QTest::newRow("Access file") << "access";
+    QTest::newRow("not a database") << "text";
+}
+
+void TestRecFile::openingInvalidFiles() {
+    QFETCH(QString, kind);
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    QString path = dir.File(QStringLiteral("other.mdb"));
+    if (kind == QLatin1String("sqlite")) {
+        QSqlDatabase db = OpenFile(path, QStringLiteral("make"));
+        QSqlQuery(db).exec(QStringLiteral("create table notes(x)"));
+        db.close();
+    } else if (kind == QLatin1String("access")) {
+        path = SourcePath(QStringLiteral("../shared/testdata/access/date.mdb"));
+        if (!QFile::exists(path))
+            QSKIP("the Access sample is not here");
+    } else {
+        WriteFile(path, "hello");
+    }
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    prompter.AnswerText(path);
+    form.OpenBtnClick();
+    QCOMPARE(prompter.Texts().last(), QStringLiteral("选择的文件不是有效的电子报件文件！"));
+    QVERIFY(CaseWindows(form).isEmpty());
+    QVERIFY(AppState().CurrentRecFile.isEmpty());
+    QCOMPARE(prompter.Calls().first().Dialog.Filter, QStringLiteral("Access文件|*.MDB"));
+}
+
+void TestRecFile::openingACaseAgainBringsItsWindowForward() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    QTemporaryDir elsewhere;
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    form.show();
+    QVERIFY(CreateRecFile(1, QStringLiteral("建设用地审批")));
+    const QString target = elsewhere.filePath(QStringLiteral("案卷.mdb"));
+    prompter.AnswerText(target);
+    QVERIFY(CaseWindows(form).first()->SaveAll());
+    QVERIFY(form.CloseCaseWindows());
+    QVERIFY(CaseWindows(form).isEmpty());
+
+    // Open from the menu: the same case, on the recent-file list.
+    prompter.AnswerText(target);
+    form.OpenBtnClick();
+    QCOMPARE(CaseWindows(form).size(), 1);
+    QVERIFY(!CaseWindows(form).first()->NewFile());
+    QCOMPARE(LoadMru().value(0), target);
+    QCOMPARE(AppState().CurrentRecFile, target);
+    QCOMPARE(AppState().CurrentBizAlias, QStringLiteral("建设用地审批"));
+
+    // Action 201 for the case that is open brings its window to the front.
+    auto* other = new QWidget;
+    form.AddChildWindow(other);
+    TRecData recData;
+    recData.Add(1).BizID = 1;
+    recData.CreateItemType(201);
+    QVERIFY(recData.Execute());
+    QCOMPARE(CaseWindows(form).size(), 1);
+    QCOMPARE(form.MdiArea()->activeSubWindow()->widget(), CaseWindows(form).first());
+
+    // Closing the case window takes the case's other windows with it.
+    prompter.Clear();
+    QVERIFY(form.CloseCaseWindows());
+    QVERIFY(form.MdiArea()->subWindowList().isEmpty());
+}
+
+void TestRecFile::newCommandChoosesABusiness() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    form.show();
+    AppState().LastPackagePath = QStringLiteral("/tmp/old.zip");
+    // The dialog is modal: answer it once it is up.
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &form, [&seen, &poll] {
+        auto* dialog = qobject_cast<TRecBizSelForm*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen = true;
+        QVERIFY(dialog->TreeMode());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("电子报件数据类型"));
+        const auto found = dialog->GroupBizTree()->findItems(QStringLiteral("土地登记"),
+                                                             Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        found.first()->setCheckState(0, Qt::Checked);
+        dialog->OKBtnClick();
+    });
+    poll.start();
+    form.NewBtnClick();
+    QVERIFY(seen);
+    QCOMPARE(CaseWindows(form).size(), 1);
+    QCOMPARE(AppState().CurrentBizAlias, QStringLiteral("土地登记"));
+    QVERIFY(AppState().LastPackagePath.isEmpty());
+}
+
+QTEST_MAIN(TestRecFile)
+#include "tst_rec_file.moc"
