@@ -53,6 +53,7 @@ fuzz)
     CC=clang CXX=clang++ cmake -S . -B "$fb" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQX_FUZZ=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF
     cmake --build "$fb" -j "$jobs" --target fuzz_all
+    failed=()
     for target in "$fb"/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
         name=$(basename "$target")
@@ -61,8 +62,12 @@ fuzz)
         [ -d "fuzz/corpus/$name" ] && cp -rn "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
         echo "== $name: ${seconds}s"
         QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 "$corpus"
+            -print_final_stats=1 "$corpus" || failed+=("$name")
     done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "Fuzz targets that found a fault: ${failed[*]}" >&2
+        exit 1
+    fi
     ;;
 *)
     echo "usage: $0 run|test|fuzz" >&2
