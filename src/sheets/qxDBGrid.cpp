@@ -4,6 +4,7 @@
 #include "sheets/qxStdControls.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace {
 
@@ -67,10 +68,7 @@ bool TDBGrid::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& contex
             Options |= OptionBit(name);
         ApplyOptions();
     } else if (Is(p, "ReadOnly")) {
-        ReadOnly = p.Value.ToBool(false);
-        setEditTriggers(ReadOnly ? QAbstractItemView::NoEditTriggers
-                                 : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                       QAbstractItemView::AnyKeyPressed);
+        SetReadOnly(p.Value.ToBool(false));
     } else if (p.Name.startsWith(QLatin1String("TitleFont."), Qt::CaseInsensitive)) {
         LayoutGraphics::TFontProps props;
         props.Font = horizontalHeader()->font();
@@ -147,10 +145,40 @@ int TDBGrid::ViewColumnOf(const QString& fieldName) const {
     return -1;
 }
 
+void TDBGrid::SetReadOnly(bool readOnly) {
+    ReadOnly = readOnly;
+    setEditTriggers(ReadOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
+}
+
 void TDBGrid::ApplyColumns() {
     QAbstractItemModel* m = model();
     if (!m)
         return;
+    if (m != FPlaceholder && !Columns.empty()) {
+        // A bound table: the stored columns only, in the stored order.
+        QHeaderView* header = horizontalHeader();
+        int place = 0;
+        for (const TDBGridColumn& column : Columns) {
+            const int at = ViewColumnOf(column.FieldName);
+            if (at < 0)
+                continue;
+            const int visual = header->visualIndex(at);
+            if (visual != place)
+                header->moveSection(visual, place);
+            ++place;
+        }
+        for (int i = 0; i < m->columnCount(); ++i) {
+            const QString name = m->headerData(i, Qt::Horizontal, FieldNameRole).toString();
+            const bool listed =
+                std::any_of(Columns.cbegin(), Columns.cend(), [&name](const TDBGridColumn& c) {
+                    return c.FieldName.compare(name, Qt::CaseInsensitive) == 0;
+                });
+            if (!listed)
+                setColumnHidden(i, true);
+        }
+    }
     for (int i = 0; i < int(Columns.size()); ++i) {
         const TDBGridColumn& column = Columns[size_t(i)];
         int at = ViewColumnOf(column.FieldName);

@@ -57,8 +57,12 @@ public:
 
     // Shows the columns on the current model: titles, widths and hidden columns. Model
     // columns are matched by their field name (header data of FieldNameRole, else the
-    // header text); the placeholder shown before a table is bound, by position.
+    // header text); the placeholder shown before a table is bound, by position. A bound
+    // table shows only the stored columns, in their stored order (all of its columns
+    // when none are stored).
     void ApplyColumns();
+    // Read-only grids never open an editor.
+    void SetReadOnly(bool readOnly);
     // The column of the view showing a field, -1 when none.
     int ViewColumnOf(const QString& fieldName) const;
 

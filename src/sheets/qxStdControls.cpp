@@ -2,6 +2,9 @@
 
 #include "sheets/utLayoutAligner.h"
 
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -663,8 +666,47 @@ void TOleContainer::SetPicture(const QImage& image) {
     update();
 }
 
+bool TOleContainer::LoadFromFile(const QString& path) {
+    ClearContent();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return false;
+    const bool pictureType =
+        QImageReader::supportedImageFormats().contains(info.suffix().toLower().toLatin1());
+    if (pictureType || !QImageReader::imageFormat(path).isEmpty()) {
+        QImage picture(path);
+        if (picture.isNull())
+            return false;
+        FPicture = picture;
+    } else {
+        FIcon = QFileIconProvider().icon(info);
+    }
+    FFileName = info.absoluteFilePath();
+    update();
+    return true;
+}
+
+void TOleContainer::ClearContent() {
+    FPicture = QImage();
+    FFileName.clear();
+    FIcon = QIcon();
+    update();
+}
+
 void TOleContainer::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
+    if (FPicture.isNull() && !FFileName.isEmpty()) {
+        // A document: the icon of its type and its name, as an embedded object shows.
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const int side = qMin(32, qMin(area.width(), area.height()));
+        const QRect iconRect(area.center().x() - side / 2, area.top() + 4, side, side);
+        FIcon.paint(&painter, iconRect);
+        painter.drawText(
+            QRect(area.left(), iconRect.bottom() + 2, area.width(), area.bottom() - iconRect.bottom()),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, QFileInfo(FFileName).fileName());
+        return;
+    }
     if (FPicture.isNull())
         return;
     QPainter painter(this);

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -234,12 +235,23 @@ public:
     bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
     void SetPicture(const QImage& image);
     const QImage& Picture() const { return FPicture; }
+    // Shows a file: a picture file as its picture, any other document as the icon of
+    // its type with its name. False (and nothing shown) when the file is missing or a
+    // picture file cannot be read.
+    bool LoadFromFile(const QString& path);
+    // Shows nothing.
+    void ClearContent();
+    // The file shown (empty when none).
+    const QString& FileName() const { return FFileName; }
+    bool ShowsDocument() const { return !FFileName.isEmpty() && FPicture.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage FPicture;
+    QString FFileName;
+    QIcon FIcon;
 };
 
 } // namespace Layout

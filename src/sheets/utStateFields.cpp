@@ -1,0 +1,171 @@
+#include "utStateFields.h"
+
+#include "data/utDataLink.h"
+#include "data/utDataSet.h"
+#include "data/utFixedAnswers.h"
+#include "platform/qxError.h"
+#include "sheets/qxDBControls.h"
+#include "sheets/utSheetData.h"
+#include "sheets/utSheetHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+void UseOneZeroCheckValues(QWidget* control) {
+    if (auto* check = qobject_cast<Layout::TDBCheckBox*>(control)) {
+        check->ValueChecked = QStringLiteral("1");
+        check->ValueUnchecked = QStringLiteral("0");
+    }
+    if (TFieldDataLink* link = TFieldDataLink::Of(control))
+        link->SetCheckValues(QStringLiteral("1"), QStringLiteral("0"));
+}
+
+// ---- TSysDateField -----------------------------------------------------------------
+
+TSysDateField::TSysDateField(QObject* parent) : TCustomField(parent) {
+    PlainKind = false;
+    Calculated = false;
+}
+
+void TSysDateField::ApplyColumnReadOnly() {
+    if (TDataField* column = GetField())
+        column->SetReadOnly(ReadOnly || !Editable);
+}
+
+void TSysDateField::SetIntInfo(int value) {
+    TCustomField::SetIntInfo(value);
+    Editable = value & 1;
+    WithTime = value & 2;
+    ApplyColumnReadOnly();
+}
+
+void TSysDateField::SetReadOnly(bool flag) {
+    ReadOnly = flag;
+    ApplyColumnReadOnly();
+}
+
+void TSysDateField::AttachControl(QWidget* control) {
+    TCustomField::AttachControl(control);
+    if (TDataField* column = GetField()) {
+        column->SetDisplayFormat(WithTime ? QStringLiteral("yyyy-MM-dd hh:mm")
+                                          : QStringLiteral("yyyy-MM-dd"));
+        column->SetEditMask(WithTime ? QStringLiteral("9999-99-99 99:99") : QStringLiteral("9999-99-99"));
+    }
+}
+
+void TSysDateField::Calculate(bool) {
+    Calculated = true;
+    if (!CalculationAllowed())
+        return;
+    TDataField* column = GetField();
+    if (!column->IsNull())
+        return;
+    if (WriteCalculated(GetSysDateTime()) && Sheet)
+        Sheet->MarkModified(true);
+    ApplyColumnReadOnly();
+}
+
+// ---- TCheckField -------------------------------------------------------------------
+
+TCheckField::TCheckField(QObject* parent) : TCustomField(parent) {
+    PlainKind = false;
+    Calculated = false;
+}
+
+void TCheckField::AttachControl(QWidget* control) {
+    TCustomField::AttachControl(control);
+    UseOneZeroCheckValues(control);
+}
+
+QString TCheckField::GetDisplayText() const {
+    const TDataField* column = GetField();
+    return column && column->AsString() == QLatin1String("1") ? InFieldDescription : QString();
+}
+
+void TCheckField::ControlEnter(QWidget*) {
+    if (Sheet)
+        Sheet->MarkModified(true);
+}
+
+void TCheckField::ControlClick(QWidget* sender) {
+    auto* check = qobject_cast<QCheckBox*>(sender);
+    if (!check || !check->isChecked() || !check->hasFocus())
+        return;
+    auto* box = qobject_cast<QGroupBox*>(check->parentWidget());
+    if (!box)
+        return;
+    // The group box holds a choice: the other data-bound boxes give way.
+    for (QCheckBox* other : box->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+        if (other == check || !other->isChecked())
+            continue;
+        TFieldDataLink* link = TFieldDataLink::Of(other);
+        TDataField* column = link ? link->Field() : nullptr;
+        if (!column)
+            continue;
+        const QSignalBlocker quiet(other);
+        other->setChecked(false);
+        try {
+            if (column->DataSet().Edit())
+                ForceColumnValue(column, QStringLiteral("0"));
+        } catch (const EQxError&) {
+        }
+    }
+}
+
+void TCheckField::Calculate(bool) {
+    Calculated = true;
+    if (!CalculationAllowed())
+        return;
+    if (GetField()->IsNull())
+        WriteCalculated(QStringLiteral("0"));
+}
+
+// ---- TImpDocCheckField ---------------------------------------------------------------
+
+TImpDocCheckField::TImpDocCheckField(QObject* parent) : TCustomField(parent) {
+    PlainKind = false;
+    Calculated = false;
+}
+
+void TImpDocCheckField::AttachControl(QWidget* control) {
+    TCustomField::AttachControl(control);
+    UseOneZeroCheckValues(control);
+}
+
+void TImpDocCheckField::SetIntInfo(int value) {
+    TCustomField::SetIntInfo(value);
+    ImpDocID = value;
+}
+
+void TImpDocCheckField::ControlEnter(QWidget*) {
+    if (Sheet)
+        Sheet->MarkModified(true);
+}
+
+void TImpDocCheckField::Calculate(bool) {
+    Calculated = true;
+    if (!CalculationAllowed())
+        return;
+    if (GetField()->IsNull())
+        WriteCalculated(QStringLiteral("0"));
+    ISheetController* c = Controller();
+    TSheetData* documents = c && !SourcePhyName.isEmpty() ? c->SheetDataByName(SourcePhyName) : nullptr;
+    TDataSet* ds = documents ? documents->DataSet() : nullptr;
+    if (!ds || !ds->Active() || !ds->FindField(QStringLiteral("ImpDocID")))
+        return;
+    if (!ds->Lookup(QStringLiteral("ImpDocID"), {ImpDocID}, QStringLiteral("ImpDocID")).isEmpty())
+        WriteCalculated(QStringLiteral("1"));
+}
+
+// ---- TImpDocPropertyField -------------------------------------------------------------
+
+void TImpDocPropertyField::SetCharInfo(const QString& text) {
+    TCustomField::SetCharInfo(text);
+    DocColumn = text;
+}
+
+void TImpDocPropertyField::Calculate(bool mainRecord) {
+    TCustomField::Calculate(mainRecord);
+}
