@@ -18,7 +18,7 @@ class TStandInController;
 class TStandInSheet : public ISheetHost {
 public:
     TStandInSheet(TStandInController* controller, int id, int type = 1)
-        : FController(controller), Id(id), Type(type) {}
+        : Id(id), Type(type), FController(controller) {}
 
     int Id;
     int Type;
