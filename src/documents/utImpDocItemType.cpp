@@ -1,5 +1,6 @@
 #include "utImpDocItemType.h"
 
+#include "documents/fmSortFormEx.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
 
@@ -28,4 +29,5 @@ bool TImpDocItemType::CanExecute(int flags) {
 
 void RegisterDocumentClasses() {
     RegisterActItemType<TImpDocItemType>(QStringLiteral("TImpDocItemType"));
+    RegisterDocumentWindows();
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Names and files of document pages.
+//
+// A page file is named "R" + RecID + "_" + ImpDocNum + "_" + ImpDocPage + "_" + the
+// name of the file it was made from (a scanned page: "S" + ImpDocPage + ".jpg"). The
+// part up to and including the third "_" is the page's prefix. The stored location
+// is the document folder name, a backslash and the page file name.
+namespace ImpDocFiles {
+
+// "R1_3_2_".
+QString PagePrefix(int recId, int impDocNum, int impDocPage);
+// "R1_3_2_scan 1.TIF".
+QString PageFileName(int recId, int impDocNum, int impDocPage, const QString& sourceName);
+// The source name of a scanned page: "S2.jpg".
+QString ScanSourceName(int impDocPage);
+// The file name up to and including its third "_"; empty when it has fewer.
+QString PrefixOf(const QString& fileName);
+// What follows the prefix; the whole name when the prefix does not occur in it.
+QString WithoutPrefix(const QString& fileName, const QString& prefix);
+
+// The file name of a stored location ("a\R1_3_1_x.jpg" -> "R1_3_1_x.jpg") and its
+// folder part ("a"); either separator is accepted.
+QString FileNameOfLocation(const QString& location);
+QString FolderOfLocation(const QString& location);
+
+// A single name that stays inside the folder it is joined to: not empty, no
+// separator, not "." or "..". Names read from a report-data file are checked with it
+// before they reach the file system, so a crafted location cannot reach outside the
+// document and working folders.
+bool IsPlainName(const QString& name);
+
+// The list as one comma-delimited text; an item holding a blank, a comma or a quote
+// is quoted, its quotes doubled.
+QString CommaText(const QStringList& items);
+
+// Copies a file to a new path, replacing what is there. The copy is written under a
+// temporary name beside the target and renamed at the end, so the target is either
+// the old file or the complete new one. The copy is made writable (a read-only
+// source must not give a working copy that cannot be edited or deleted).
+bool CopyFileAs(const QString& source, const QString& target);
+
+} // namespace ImpDocFiles
