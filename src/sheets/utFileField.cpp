@@ -295,30 +295,38 @@ void TFileField::ClearFile() {
     }
 }
 
-void TFileField::Calculate(bool) {
-    Calculated = true;
+QString TFileField::PrepareRow() {
     const TDataField* column = GetField();
     if (!column)
-        return;
+        return QString();
     const QString folder = CaseDocumentFolder();
-    QString name;
     if (!IsDetailColumn()) {
         if (StoredName.isEmpty() && !FileChanged)
             StoredName = SafeStoredName(column->AsString());
-        name = StoredName;
-        if (!FileChanged && !name.isEmpty()) {
-            if (folder.isEmpty() || !CopyWritable(folder + u'/' + name, FileFieldTempFolder() + u'/' + name))
+        if (!FileChanged && !StoredName.isEmpty()) {
+            if (folder.isEmpty() ||
+                !CopyWritable(folder + u'/' + StoredName, FileFieldTempFolder() + u'/' + StoredName))
                 ShowWarning(QStringLiteral("OLE字段文件已不存在"));
         }
-    } else {
-        name = SafeStoredName(column->AsString());
-        const bool known = std::any_of(FileMap.cbegin(), FileMap.cend(),
-                                       [&name](const QString& entry) { return MapValue(entry) == name; });
-        if (!name.isEmpty() && !known) {
-            if (folder.isEmpty() || !CopyWritable(folder + u'/' + name, FileFieldTempFolder() + u'/' + name))
-                ShowWarning(QStringLiteral("OLE字段文件已不存在"));
-            FileMap << name + u'=' + name;
-        }
+        return StoredName;
     }
-    ShowFile(name);
+    const QString name = SafeStoredName(column->AsString());
+    const bool known = std::any_of(FileMap.cbegin(), FileMap.cend(),
+                                   [&name](const QString& entry) { return MapValue(entry) == name; });
+    if (!name.isEmpty() && !known) {
+        if (folder.isEmpty() || !CopyWritable(folder + u'/' + name, FileFieldTempFolder() + u'/' + name))
+            ShowWarning(QStringLiteral("OLE字段文件已不存在"));
+        FileMap << name + u'=' + name;
+    }
+    return name;
+}
+
+void TFileField::Calculate(bool mainRecord) {
+    Calculated = true;
+    if (!GetField())
+        return;
+    // Every row's file is fetched once; the container shows the current row's.
+    if (IsDetailColumn() && !mainRecord)
+        ForEachRow(false, [this] { PrepareRow(); });
+    ShowFile(PrepareRow());
 }

@@ -44,6 +44,9 @@ private:
     // cannot be shown.
     bool ShowFile(const QString& name);
     void RememberDetailChange(const QString& previous, const QString& name);
+    // Fetches the current row's file into the temporary folder (once per name) and
+    // returns its name.
+    QString PrepareRow();
 };
 
 // The folder the files of the case live in: the "TempSysPath" value of the client's
