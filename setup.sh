@@ -55,7 +55,7 @@ fuzz)
     cmake --build "$fb" -j "$jobs" --target fuzz_all
     failed=()
     for target in "$fb"/fuzz/fuzz_*; do
-        [ -x "$target" ] || continue
+        [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")
         corpus="$fb/corpus/$name"
         mkdir -p "$corpus"
