@@ -65,6 +65,11 @@ void TImpDocWorkSet::SetFieldValue(TDataField& field, const QVariant& value) {
     field.SetValue(value);
 }
 
+void TImpDocWorkSet::CheckOpen() const {
+    if (!FDocs || !FPages)
+        throw EQxError(QStringLiteral("案卷的要件没有打开"));
+}
+
 TImpDocWorkSet::TImpDocWorkSet(const TRecItem& item, int userId) {
     FRecID = item.RecID;
     // The documents read their own copy of the business.
@@ -272,6 +277,7 @@ void TImpDocWorkSet::BuildPages() {
 }
 
 void TImpDocWorkSet::Rebuild(bool reload) {
+    CheckOpen();
     ClearContent();
     if (reload)
         LoadData();
@@ -282,6 +288,7 @@ void TImpDocWorkSet::Rebuild(bool reload) {
 }
 
 void TImpDocWorkSet::ChangeGroup(TImpDocGroupFilter filter, const QString& groupGuid) {
+    CheckOpen();
     if (FModified)
         DiscardChanges();
     SetGroupFilter(filter, groupGuid);
@@ -345,6 +352,7 @@ bool TImpDocWorkSet::LocateDocRow(int impDocNum) {
 
 TImpDoc* TImpDocWorkSet::AddDocument(const QString& name, int impDocNum, const QString& appendDes,
                                      int impDocCount, int impDocID) {
+    CheckOpen();
     if (FindDocument(impDocNum))
         throw EQxError(QStringLiteral("要件编号 %1 已经存在").arg(impDocNum));
     TDataSet& d = *FDocs;

@@ -202,7 +202,10 @@ public:
     // (reported; the next save retries them). Database errors propagate.
     bool Save();
     // Offers to save pending changes, then the ordering dialog; when confirmed the
-    // set is rebuilt from the database. True when the order was changed.
+    // set is rebuilt from the database (the document stays current for the page
+    // variant). True when the order was changed. Without a document the page variant
+    // shows "您没有选择任何要件！". A save that does not store everything stops the
+    // reorder, whose reload would forget the unsaved pages.
     bool ReorderDocuments();
     bool ReorderPages(TImpDoc* doc);
 
@@ -227,6 +230,8 @@ private:
     // Stores a value in the row being edited; a text longer than its column (in GBK
     // bytes) is refused with EQxError rather than written past the column's size.
     static void SetFieldValue(TDataField& field, const QVariant& value);
+    // EQxError unless Open has loaded the record sets.
+    void CheckOpen() const;
 
     // The case.
     int FRecID = 0;

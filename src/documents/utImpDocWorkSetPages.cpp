@@ -111,6 +111,7 @@ bool TImpDocWorkSet::LocatePageRow(int impDocNum, int impDocPage) {
 int TImpDocWorkSet::NextPageNumber(const TImpDoc* doc) const {
     if (!doc)
         return 1;
+    CheckOpen();
     int highest = 0;
     for (const TImpDocPagePtr& page : doc->Pages)
         highest = qMax(highest, page->ImpDocPage);
@@ -307,7 +308,7 @@ bool TImpDocWorkSet::Validate() {
 //   new list as well, so the retry copies them once more): deleting one before the
 //   retry removes its stored file too instead of leaving it behind.
 bool TImpDocWorkSet::Save() {
-    if (FRecFolder.isEmpty() || FDocFolderName.isEmpty()) {
+    if (FRecFolder.isEmpty() || FDocFolderName.isEmpty() || !FDocs) {
         Prompter().Message(TMsgKind::Error, QStringLiteral("系统未定义保存要件路径，无法保存！"),
                            TMsgButtons::Ok);
         return false;
@@ -444,6 +445,7 @@ bool TImpDocWorkSet::SaveFirst() {
 }
 
 bool TImpDocWorkSet::ReorderDocuments() {
+    CheckOpen();
     if (!SaveFirst())
         return false;
     if (!EditDocumentOrder(FRecID, FGroupGUID))
@@ -453,8 +455,10 @@ bool TImpDocWorkSet::ReorderDocuments() {
 }
 
 bool TImpDocWorkSet::ReorderPages(TImpDoc* doc) {
-    if (!doc)
+    if (!doc) {
+        Prompter().Message(TMsgKind::Warning, QStringLiteral("您没有选择任何要件！"), TMsgButtons::Ok);
         return false;
+    }
     const int number = doc->ImpDocNum;
     if (!SaveFirst())
         return false;

@@ -857,6 +857,9 @@ void TestImpDocWorkSet::reorderPages() {
     SetOrderDialog(&dialog);
     TImpDocWorkSet& w = OpenSet();
     QVERIFY(!w.ReorderPages(nullptr));
+    QCOMPARE(P->Texts(), QStringList({QStringLiteral("您没有选择任何要件！")}));
+    QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Warning);
+    QVERIFY(dialog.Texts.isEmpty());
     QVERIFY(w.ReorderPages(w.FindDocument(2)));
     QCOMPARE(dialog.Texts, QStringList({"a.jpg", "b.jpg"}));
     QCOMPARE(w.CurrentDocument(), w.FindDocument(2));
@@ -934,6 +937,8 @@ void TestImpDocWorkSet::caseWindowsHearOpenAndSave() {
 
 void TestImpDocWorkSet::noDocumentFolderPathRefusesSave() {
     TImpDocWorkSet w(F->Item(), 1);
+    // Nothing is loaded before Open.
+    QVERIFY_THROWS_EXCEPTION(EQxError, w.AddDocument(QStringLiteral("x"), 1, QString(), 1, 0));
     QVERIFY(!w.Save());
     QCOMPARE(P->Texts(), QStringList({QStringLiteral("系统未定义保存要件路径，无法保存！")}));
     QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Error);
