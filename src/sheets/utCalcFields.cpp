@@ -2,6 +2,7 @@
 
 #include "data/utDataSet.h"
 #include "platform/qxError.h"
+#include "platform/utFormat.h"
 #include "platform/utGbk.h"
 #include "sheets/utExpression.h"
 #include "sheets/utSheetData.h"
@@ -48,6 +49,25 @@ QStringList ReferenceTexts(const QStringList& resolved) {
         texts << (eq < 0 ? QString() : entry.mid(eq + 1));
     }
     return texts;
+}
+
+// A value as text, the way columns give their values.
+QString ValueText(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return Fmt::FloatToStrGeneral(v.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
 }
 
 void MakeColumnReadOnly(TCustomField& field) {
@@ -205,48 +225,36 @@ void TFunCalField::Calculate(bool) {
 
     double number = kind == Max ? -1e101 : (kind == Min ? 1e101 : 0);
     QString text;
-    int rows = 0;
     bool anyValue = false;
     bool failed = false;
-    const bool scroll = data->ScrollEventsEnabled();
-    data->EnableScrollEvents(false);
-    {
-        TDisableControls frozen(*table);
-        try {
-            const TBookmark at = table->GetBookmark();
-            TDataField* column = table->FindField(source->InFieldName);
-            for (table->First(); !table->Eof();) {
-                ++rows;
-                if (!column->IsNull()) {
-                    anyValue = true;
-                    switch (kind) {
-                    case StrSum:
-                        text += column->AsString();
-                        break;
-                    case Sum:
-                    case Avg:
-                        number += column->AsFloat();
-                        break;
-                    case Max:
-                        number = qMax(number, column->AsFloat());
-                        break;
-                    case Min:
-                        number = qMin(number, column->AsFloat());
-                        break;
-                    case Count:
-                        break;
-                    }
-                }
-                if (!table->Next())
-                    break;
-            }
-            if (table->BookmarkValid(at))
-                table->GotoBookmark(at);
-        } catch (const EQxError&) {
-            failed = true;
+    // The rows are read where they are: the cursor does not move, so a row being
+    // typed is neither posted nor left (its typed values count).
+    const int column = table->FindField(source->InFieldName)->Index();
+    const int rows = table->RecordCount();
+    for (int row = 0; row < rows && !failed; ++row) {
+        const QVariant value = table->ValueAt(row, column);
+        if (!value.isValid() || value.isNull())
+            continue;
+        anyValue = true;
+        if (kind == StrSum) {
+            text += ValueText(value);
+            continue;
         }
+        if (kind == Count)
+            continue;
+        QVariant converted;
+        if (!ConvertToKind(value, TFieldKind::Float, converted) || converted.isNull()) {
+            failed = true;
+            break;
+        }
+        const double x = converted.toDouble();
+        if (kind == Max)
+            number = qMax(number, x);
+        else if (kind == Min)
+            number = qMin(number, x);
+        else
+            number += x;
     }
-    data->EnableScrollEvents(scroll);
     if (failed)
         return;
     if (rows == 0) {

@@ -379,6 +379,9 @@ bool TCustomField::WriteCalculated(const QVariant& value) {
     QVariant converted;
     if (!ConvertToKind(value, column->Kind(), converted))
         return false;
+    // Data type 3 is kept at the column's scale, whichever kind calculated it.
+    if (DataTypeID == 3 && converted.metaType().id() == QMetaType::Double)
+        converted = RoundToScale(converted.toDouble(), column->Scale());
     if (SameValue(column->Value(), converted))
         return false;
     TDataSet& ds = column->DataSet();

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void funCalc();
     void funCalcKeepsPosition();
     void funCalcNeedsItsColumn();
+    void funCalcReadsRowBeingTyped();
 };
 
 void TestFieldCalc::splitTemplate_data() {
@@ -290,6 +291,26 @@ void TestFieldCalc::funCalcNeedsItsColumn() {
     QCOMPARE(calc->DependsOn, QString());
     calc->Calculate(true);
     QCOMPARE(f.Result().toDouble(), 5.0);
+}
+
+void TestFieldCalc::funCalcReadsRowBeingTyped() {
+    TCalcFixture f(TFieldKind::Float, 0, 0, QVariant(), TFieldKind::Float, {1.0, 2.0});
+    auto* calc = f.Sheet->AddField<TFunCalField>(10, QStringLiteral("R"), f.Main, 105, 2);
+    calc->SetCharInfo(QStringLiteral("SUM#9#"));
+    TDataSet* ds = f.Detail->DataSet();
+    ds->SetRecNo(2);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("V")).SetValue(10.0);
+    calc->Calculate(true);
+    QCOMPARE(f.Result().toDouble(), 11.0);
+    QCOMPARE(ds->State(), TDataSetState::Edit);
+    // A row being appended counts too.
+    ds->Post();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("V")).SetValue(4.0);
+    calc->Calculate(true);
+    QCOMPARE(f.Result().toDouble(), 15.0);
+    QCOMPARE(ds->State(), TDataSetState::Insert);
 }
 
 QTEST_MAIN(TestFieldCalc)
