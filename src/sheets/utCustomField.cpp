@@ -69,12 +69,9 @@ double RoundToScale(double value, int scale) {
 
 TCustomField::TCustomField(QObject* parent) : QObject(parent) {}
 
-TCustomField::~TCustomField() {
-    // The column keeps no handler of a field that is gone.
-    if (Tracking && Sheet && Controller())
-        if (TDataField* column = GetField())
-            column->OnChange = nullptr;
-}
+// A column's change handler holds the field only weakly, so nothing is left to undo:
+// the tables may already be gone when a sheet frees its fields.
+TCustomField::~TCustomField() = default;
 
 // ---- access ------------------------------------------------------------------------
 

@@ -42,6 +42,7 @@ class TestSheetData : public QObject {
 private Q_SLOTS:
     void newRowUnderMaster();
     void newRowNeverReusesANumber();
+    void newDetailRowMakesMasterRow();
     void checkLengths_data();
     void checkLengths();
     void checkLengthsMessage();
@@ -102,6 +103,22 @@ void TestSheetData::newRowNeverReusesANumber() {
     }
     data->DataSet()->Append();
     QCOMPARE(IntOf(data, "DetailNum1"), 6);
+}
+
+void TestSheetData::newDetailRowMakesMasterRow() {
+    TStandInController c;
+    TStandInSheet* sheet = c.AddSheet(1, 3);
+    TSheetData* master = c.AddTable(QStringLiteral("M"), MasterColumns(), {}, sheet);
+    TSheetData* detail = c.AddTable(QStringLiteral("MD5"), DetailColumns(), {}, sheet);
+    detail->Master = master;
+    master->Details << detail;
+    sheet->MainData = master;
+    QVERIFY(detail->DataSet()->Append());
+    QCOMPARE(sheet->GroupAppends, 1);
+    QCOMPARE(master->DataSet()->RecordCount(), 1);
+    QCOMPARE(master->CurrentDetailNum, 1);
+    QCOMPARE(IntOf(detail, "SeniorDetailNum"), 1);
+    QCOMPARE(IntOf(detail, "DetailNum1"), 1);
 }
 
 void TestSheetData::checkLengths_data() {
