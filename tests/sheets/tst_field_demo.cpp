@@ -213,6 +213,7 @@ private Q_SLOTS:
     void calculatedOnActivation();
     void changesRipple();
     void dictionariesAndChoices();
+    void pictures();
     void savedIntoTheCase();
 
 private:
@@ -348,6 +349,20 @@ void TestFieldDemo::dictionariesAndChoices() {
     // The land-class dictionary of the six-item form.
     t->DataSet()->FieldByName(QStringLiteral("ZYDL")).SetValue(QStringLiteral("013"));
     QCOMPARE(FCase.Value("tbJsydFjhd", "ZYDL_Name"), QStringLiteral("旱地"));
+}
+
+void TestFieldDemo::pictures() {
+    // Pictures of the filled sheets (in $QX_GRAB_DIR, or a folder under the temporary folder).
+    const QString dir = qEnvironmentVariableIsSet("QX_GRAB_DIR")
+                            ? qEnvironmentVariable("QX_GRAB_DIR")
+                            : QDir::tempPath() + QStringLiteral("/qx_field_demo");
+    QDir().mkpath(dir);
+    for (auto& [id, host] : FCase.Hosts) {
+        host->show();
+        const QString file = QStringLiteral("%1/sheet_%2.png").arg(dir).arg(id);
+        QVERIFY(host->grab().save(file));
+        qInfo("%s", qPrintable(file));
+    }
 }
 
 void TestFieldDemo::savedIntoTheCase() {
