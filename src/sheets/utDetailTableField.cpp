@@ -123,6 +123,14 @@ void SetDetailImportHook(TDetailTransferHook hook) {
     ImportHook() = std::move(hook);
 }
 
+bool HasDetailExportHook() {
+    return bool(ExportHook());
+}
+
+bool HasDetailImportHook() {
+    return bool(ImportHook());
+}
+
 void ExportDetailRows(TCustomField& field) {
     if (const auto transfer = ChooseDetailExportFile(field); transfer && ExportHook())
         ExportHook()(field, *transfer);

@@ -41,6 +41,9 @@ int DetailImportFilterIndex();
 using TDetailTransferHook = std::function<void(TCustomField& field, const TDetailTransfer& transfer)>;
 void SetDetailExportHook(TDetailTransferHook hook);
 void SetDetailImportHook(TDetailTransferHook hook);
+// Whether the program has registered the export and the import.
+bool HasDetailExportHook();
+bool HasDetailImportHook();
 // The button actions: choose, then hand over (nothing without a registered hook).
 void ExportDetailRows(TCustomField& field);
 void ImportDetailRows(TCustomField& field);
