@@ -1,5 +1,7 @@
 #include "fmSortFormEx.h"
 
+#include "fmCaseDocPanel.h"
+
 #include "platform/qxMainHost.h"
 
 #include <QApplication>
@@ -156,4 +158,5 @@ public:
 void RegisterDocumentWindows() {
     static TSortFormDialog dialog;
     SetOrderDialog(&dialog);
+    RegisterCaseDocPanel();
 }
