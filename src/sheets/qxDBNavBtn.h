@@ -2,9 +2,17 @@
 
 #include "sheets/qxLayoutButton.h"
 
-// A button of a sheet layout that moves through or edits the rows of a table
-// (first, prior, …, query). What a click does is given to it by the sheet module; this
-// class holds what the layout stores.
+#include <QList>
+#include <QMetaObject>
+
+class TDataSet;
+class TDataSource;
+
+// A button of a sheet layout that moves through or edits the rows of a table (first,
+// prior, …, query). It follows its table through the data source the binding pass
+// gives it: it is enabled only when its action makes sense (moving away from the
+// first or last row, editing a table that can be changed, deleting from a table with
+// rows). A click acts on the table before the layout's own click handlers run.
 class TqxDBNavBtn : public TLayoutButton {
     Q_OBJECT
     Q_PROPERTY(QObject* DataSource READ DataSource WRITE SetDataSource)
@@ -28,10 +36,19 @@ public:
     TLayoutDataLink* DataLink() override { return &FData; }
 
     QObject* DataSource() const { return FData.DataSource; }
-    void SetDataSource(QObject* source) { FData.DataSource = source; }
+    // Links the button to a table (a TDataSource; anything else unlinks it).
+    void SetDataSource(QObject* source);
     TqxNavBtnStyle qxBtnStyle() const { return FStyle; }
     void SetQxBtnStyle(TqxNavBtnStyle style);
     bool ConfirmDelete = true;
+
+    // The table the button acts on, or null when it has none or it is closed.
+    TDataSet* DataSet() const;
+    // Recomputes the enabled state from the table.
+    void UpdateEnabled();
+    // What a click does to the table: move, append, edit, delete (after "删除记录吗?"
+    // when ConfirmDelete), clear every row from the last one, or open the search window.
+    void NavClick();
 
 protected:
     QIcon DefaultIcon() const override;
@@ -39,4 +56,5 @@ protected:
 private:
     TLayoutDataLink FData;
     TqxNavBtnStyle FStyle = qxbsFirst;
+    QList<QMetaObject::Connection> FConnections;
 };

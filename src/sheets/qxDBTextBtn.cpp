@@ -1,7 +1,24 @@
 #include "qxDBTextBtn.h"
 
+#include "platform/qxError.h"
+#include "platform/qxPrompter.h"
+
 TqxDBTextBtn::TqxDBTextBtn(QWidget* parent)
-    : TLayoutButton(parent), FEditCoreBizInfo(new TqxEditCoreBizInfo(this)) {}
+    : TLayoutButton(parent), FEditCoreBizInfo(new TqxEditCoreBizInfo(this)) {
+    connect(this, &QPushButton::clicked, this, &TqxDBTextBtn::RunClickAction);
+}
+
+void TqxDBTextBtn::RunClickAction() {
+    // A copy: the action may rebind the button while it runs.
+    const std::function<void()> action = FClickAction;
+    if (!action)
+        return;
+    try {
+        action();
+    } catch (const EQxError& e) {
+        ShowError(e.Message());
+    }
+}
 
 void TqxDBTextBtn::SetEditCoreBizInfo(const TqxEditCoreBizInfo& value) {
     FEditCoreBizInfo->Assign(value);

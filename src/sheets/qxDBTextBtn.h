@@ -3,6 +3,7 @@
 #include "sheets/qxLayoutButton.h"
 
 #include <QObject>
+#include <functional>
 
 // The business a text button refers to; copied as a whole by Assign.
 class TqxEditCoreBizInfo : public QObject {
@@ -21,7 +22,8 @@ public:
 
 // A button of a sheet layout bound to a field; its style chooses what a click does
 // (recalculate, import detail rows, call a function of an outside library, …). The
-// sheet module gives it that behaviour; this class holds what the layout stores.
+// binding pass of the sheet gives it that action (SetClickAction); this class holds
+// what the layout stores and runs the action before the layout's own click handlers.
 class TqxDBTextBtn : public TLayoutButton {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -66,6 +68,11 @@ public:
     // entry "CoreBizID=" + id is added or updated, or removed when the id is empty.
     void SetEditCoreBizInfo(const TqxEditCoreBizInfo& value);
 
+    // What a click does (nothing until the binding pass gives the button its action).
+    void SetClickAction(std::function<void()> action) { FClickAction = std::move(action); }
+    bool HasClickAction() const { return bool(FClickAction); }
+    void RunClickAction();
+
     TqxDBTextBtnStyle qxBtnStyle = qxbsRefresh;
     QString DLLName;
     QString ProcName;
@@ -74,4 +81,5 @@ public:
 private:
     TLayoutDataLink FData;
     TqxEditCoreBizInfo* FEditCoreBizInfo;
+    std::function<void()> FClickAction;
 };

@@ -55,15 +55,14 @@ void TSysDateField::AttachControl(QWidget* control) {
     }
 }
 
-void TSysDateField::Calculate(bool) {
+void TSysDateField::Calculate(bool mainRecord) {
     Calculated = true;
     if (!CalculationAllowed())
         return;
-    TDataField* column = GetField();
-    if (!column->IsNull())
-        return;
-    if (WriteCalculated(GetSysDateTime()) && Sheet)
-        Sheet->MarkModified(true);
+    ForEachRow(mainRecord, [this] {
+        if (GetField()->IsNull() && WriteCalculated(GetSysDateTime()) && Sheet)
+            Sheet->MarkModified(true);
+    });
     ApplyColumnReadOnly();
 }
 
@@ -114,12 +113,14 @@ void TCheckField::ControlClick(QWidget* sender) {
     }
 }
 
-void TCheckField::Calculate(bool) {
+void TCheckField::Calculate(bool mainRecord) {
     Calculated = true;
     if (!CalculationAllowed())
         return;
-    if (GetField()->IsNull())
-        WriteCalculated(QStringLiteral("0"));
+    ForEachRow(mainRecord, [this] {
+        if (GetField()->IsNull())
+            WriteCalculated(QStringLiteral("0"));
+    });
 }
 
 // ---- TImpDocCheckField ---------------------------------------------------------------
@@ -144,19 +145,22 @@ void TImpDocCheckField::ControlEnter(QWidget*) {
         Sheet->MarkModified(true);
 }
 
-void TImpDocCheckField::Calculate(bool) {
+void TImpDocCheckField::Calculate(bool mainRecord) {
     Calculated = true;
     if (!CalculationAllowed())
         return;
-    if (GetField()->IsNull())
-        WriteCalculated(QStringLiteral("0"));
     ISheetController* c = Controller();
     TSheetData* documents = c && !SourcePhyName.isEmpty() ? c->SheetDataByName(SourcePhyName) : nullptr;
     TDataSet* ds = documents ? documents->DataSet() : nullptr;
-    if (!ds || !ds->Active() || !ds->FindField(QStringLiteral("ImpDocID")))
-        return;
-    if (!ds->Lookup(QStringLiteral("ImpDocID"), {ImpDocID}, QStringLiteral("ImpDocID")).isEmpty())
-        WriteCalculated(QStringLiteral("1"));
+    const bool present =
+        ds && ds->Active() && ds->FindField(QStringLiteral("ImpDocID")) &&
+        !ds->Lookup(QStringLiteral("ImpDocID"), {ImpDocID}, QStringLiteral("ImpDocID")).isEmpty();
+    ForEachRow(mainRecord, [this, present] {
+        if (GetField()->IsNull())
+            WriteCalculated(QStringLiteral("0"));
+        if (present)
+            WriteCalculated(QStringLiteral("1"));
+    });
 }
 
 // ---- TImpDocPropertyField -------------------------------------------------------------

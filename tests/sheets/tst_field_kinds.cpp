@@ -78,6 +78,7 @@ private Q_SLOTS:
     void checkBoxesOfAGroupBoxAreAChoice();
     void checkField();
     void documentCheck();
+    void stateFieldsOnEveryDetailRow();
     void browseField();
     void browseFollowsDetailRow();
     void browseDetailGrid();
@@ -406,6 +407,20 @@ void TestFieldKinds::documentCheck() {
     property.SetCharInfo(QStringLiteral("ImpDocName"));
     QCOMPARE(property.DocColumn, QStringLiteral("ImpDocName"));
     QVERIFY(property.PlainKind);
+}
+
+void TestFieldKinds::stateFieldsOnEveryDetailRow() {
+    TStandInController c;
+    TStandInSheet* sheet = c.AddSheet(1);
+    TSheetData* rows = c.AddTable(QStringLiteral("TD"), DetailDefs(QStringLiteral("K")),
+                                  {{1, 1, 0, QVariant()}, {1, 2, 0, "1"}, {1, 3, 0, QVariant()}}, sheet);
+    auto* check = sheet->AddField<TCheckField>(1, QStringLiteral("K"), rows, 123, 4, 9);
+    rows->DataSet()->SetRecNo(2);
+    check->Calculate(true);
+    QCOMPARE(Column(rows, QStringLiteral("K")), (QStringList{"<null>", "1", "<null>"}));
+    check->Calculate(false);
+    QCOMPARE(Column(rows, QStringLiteral("K")), (QStringList{"0", "1", "0"}));
+    QCOMPARE(rows->DataSet()->RecNo(), 2);
 }
 
 void TestFieldKinds::browseField() {

@@ -1,0 +1,307 @@
+// The layout side of a sheet: building the stored layout on the host, the binding pass
+// that connects the layout's controls to tables and fields, the optional grid columns
+// and the read-only state of the controls of versioned sheets.
+
+#include "data/utDataSet.h"
+#include "platform/qxError.h"
+#include "sheets/qxDBControls.h"
+#include "sheets/qxDBGrid.h"
+#include "sheets/qxDBNavBtn.h"
+#include "sheets/qxDBNavigator.h"
+#include "sheets/qxDBTextBtn.h"
+#include "sheets/qxStdControls.h"
+#include "sheets/utControlBinding.h"
+#include "sheets/utCustomField.h"
+#include "sheets/utFormBuilder.h"
+#include "sheets/utInSheet.h"
+#include "sheets/utInSheetCtrl.h"
+#include "sheets/utLayoutButtonActions.h"
+#include "sheets/utSheetData.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTextEdit>
+
+namespace {
+
+// Dynamic property: the read-only state a field control had right after binding, to
+// which it returns when a versioned sheet becomes editable again.
+const char* const kBoundReadOnly = "qxBoundReadOnly";
+
+// The four buttons a navigator of a read-only table keeps.
+constexpr int kBrowseButtons =
+    (1 << Layout::nbFirst) | (1 << Layout::nbPrior) | (1 << Layout::nbNext) | (1 << Layout::nbLast);
+
+bool EditingStyle(const TqxDBNavBtn* button) {
+    switch (button->qxBtnStyle()) {
+    case TqxDBNavBtn::qxbsAppend:
+    case TqxDBNavBtn::qxbsDelete:
+    case TqxDBNavBtn::qxbsEdit:
+    case TqxDBNavBtn::qxbsClear:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Hands a data source to a control; navigator buttons follow their table from then on.
+void SetSource(QWidget* control, TDataSource* source) {
+    SetControlDataSource(control, source);
+    if (auto* button = qobject_cast<TqxDBNavBtn*>(control))
+        button->SetDataSource(source);
+}
+
+bool LayoutControlReadOnly(const QWidget* control) {
+    if (auto* grid = qobject_cast<const Layout::TDBGrid*>(control))
+        return grid->ReadOnly;
+    if (auto* image = qobject_cast<const Layout::TDBImage*>(control))
+        return image->ReadOnly;
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
+        return plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(control))
+        return rich->isReadOnly();
+    if (qobject_cast<const QComboBox*>(control) || qobject_cast<const QCheckBox*>(control))
+        return !control->isEnabled();
+    return false;
+}
+
+class TWaitCursor {
+public:
+    TWaitCursor() : FOn(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (FOn)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TWaitCursor() {
+        if (FOn)
+            QApplication::restoreOverrideCursor();
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    bool FOn;
+};
+
+} // namespace
+
+void SetLayoutControlReadOnly(QWidget* control, bool readOnly) {
+    if (!control)
+        return;
+    if (qobject_cast<Layout::TDBGrid*>(control)) {
+        SetGridReadOnly(control, readOnly);
+    } else if (auto* image = qobject_cast<Layout::TDBImage*>(control)) {
+        image->ReadOnly = readOnly;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setReadOnly(readOnly);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        plain->setReadOnly(readOnly);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+        rich->setReadOnly(readOnly);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (auto* db = qobject_cast<Layout::TDBComboBox*>(control))
+            db->ReadOnly = readOnly;
+        else if (auto* lookup = qobject_cast<Layout::TDBLookupComboBox*>(control))
+            lookup->ReadOnly = readOnly;
+        combo->setEnabled(!readOnly);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        if (auto* db = qobject_cast<Layout::TDBCheckBox*>(control))
+            db->ReadOnly = readOnly;
+        check->setEnabled(!readOnly);
+    }
+}
+
+// ---- layout ------------------------------------------------------------------------
+
+void TInSheet::LoadLayout() {
+    if (Host) {
+        TWaitCursor wait;
+        const bool updates = Host->updatesEnabled();
+        Host->setUpdatesEnabled(false);
+        try {
+            TFormBuilder builder(Host, InSheetID());
+            if (LayoutMode == 0) {
+                if (!ContentStream.isEmpty())
+                    builder.LoadComponentSequence(ContentStream);
+            } else {
+                builder.LoadContainerStreams(ContentStream, ScriptStream);
+            }
+            LayoutErrors = builder.Errors();
+        } catch (const EQxError& e) {
+            // A damaged layout leaves what could be read; the sheet still works.
+            LayoutErrors << e.Message();
+        }
+        QPalette palette = Host->palette();
+        palette.setColor(QPalette::Window, FormColor);
+        Host->setPalette(palette);
+        Host->setAutoFillBackground(true);
+        Host->setUpdatesEnabled(updates);
+    }
+    TCustomSheet::LoadLayout();
+}
+
+// ---- binding pass ------------------------------------------------------------------
+
+void TCustomSheet::BindControls(QWidget* parent) {
+    if (!parent)
+        return;
+    for (QWidget* child : LayoutChildren(parent)) {
+        TLayoutControl* control = LayoutControl(child);
+        if (!control)
+            continue;
+        if (control->IsWindowed() && !LayoutChildren(child).isEmpty())
+            BindControls(child);
+        BindControl(child);
+    }
+}
+
+void TCustomSheet::BindControl(QWidget* child) {
+    TLayoutControl* control = LayoutControl(child);
+    const int tag = control->Tag;
+    TCustomField* field = tag != 0 ? FindFieldByID(tag) : nullptr;
+    if (qobject_cast<Layout::TOleContainer*>(child) && field)
+        field->AttachControl(child);
+    if (!control->HasDataSource())
+        return;
+    auto* navigator = qobject_cast<Layout::TDBNavigator*>(child);
+    auto* navButton = qobject_cast<TqxDBNavBtn*>(child);
+    auto* textButton = qobject_cast<TqxDBTextBtn*>(child);
+    if (navigator)
+        navigator->SetVisibleButtons(navigator->VisibleButtons() & ~(1 << Layout::nbRefresh));
+
+    if (tag == 1) {
+        // Bound to the sheet's main table.
+        TSheetData* main = MainSheetData();
+        SetSource(child, main ? main->DataSource() : nullptr);
+        if (qobject_cast<Layout::TDBGrid*>(child) && (IsReadOnly() || SheetTypeID() == 2))
+            SetGridReadOnly(child, true);
+        if (navigator && IsReadOnly())
+            navigator->SetVisibleButtons(navigator->VisibleButtons() & kBrowseButtons);
+        if (navButton && IsReadOnly() && EditingStyle(navButton)) {
+            // Like the navigator of a read-only sheet: only moving is left.
+            SetSource(child, nullptr);
+            child->setEnabled(false);
+        }
+        return;
+    }
+    if (!field)
+        return;
+    if (textButton) {
+        textButton->setEnabled(!field->ReadOnly);
+        BindTextButton(textButton, field, this);
+    }
+    if (field->InFieldTypeID == fkBrowse || field->InFieldTypeID == fkBrowseDetail) {
+        field->AttachControl(child);
+        child->setProperty(kBoundReadOnly, true);
+        return;
+    }
+    try {
+        if (!qobject_cast<Layout::TDBCtrlPanel*>(child->parentWidget())) {
+            TSheetData* table = field->SheetDataOf();
+            SetSource(child, table ? table->DataSource() : nullptr);
+        }
+        if (navigator) {
+            // A detail table without an editable column is only moved through.
+            const bool editable = std::any_of(FFields.cbegin(), FFields.cend(), [field](const TCustomField* f) {
+                return f && f->SeniorInFieldID == field->InFieldID && !f->ReadOnly;
+            });
+            if (!editable)
+                navigator->SetVisibleButtons(navigator->VisibleButtons() & kBrowseButtons);
+        }
+        if (control->IsWindowed() && !navigator && !navButton && !textButton) {
+            field->AttachControl(child);
+            child->setProperty(kBoundReadOnly, LayoutControlReadOnly(child));
+        }
+    } catch (const EQxError&) {
+        SetSource(child, nullptr);
+        child->setEnabled(false);
+    }
+    if (navButton && EditingStyle(navButton) && field->ReadOnly) {
+        SetSource(child, nullptr);
+        child->setEnabled(false);
+    }
+}
+
+// ---- grid columns ------------------------------------------------------------------
+
+void TCustomSheet::SetupGridColumns(QWidget* parent) {
+    if (!parent)
+        return;
+    if (qobject_cast<Layout::TDBGrid*>(parent)) {
+        SetupGrid(parent);
+        return;
+    }
+    for (QWidget* child : LayoutChildren(parent)) {
+        if (qobject_cast<Layout::TDBGrid*>(child))
+            SetupGrid(child);
+        else if (!LayoutChildren(child).isEmpty())
+            SetupGridColumns(child);
+    }
+}
+
+void TCustomSheet::SetupGrid(QWidget* gridWidget) {
+    auto* grid = qobject_cast<Layout::TDBGrid*>(gridWidget);
+    if (!grid || grid->Tag == 1 || !FController)
+        return;
+    TDataSource* source = ControlDataSource(grid);
+    TSheetData* table = nullptr;
+    for (int i = 0; source && i < FController->SheetDataCount(); ++i)
+        if (TSheetData* d = FController->SheetData(i); d && d->DataSource() == source)
+            table = d;
+    TDataSet* ds = table ? table->DataSet() : nullptr;
+    // Only tables that keep a column choice per row have optional columns; elsewhere a
+    // grid's read-only columns are simply read-only.
+    TDataField* choice = ds && ds->Active() ? ds->FindField(QStringLiteral("DisplayField")) : nullptr;
+    if (!choice)
+        return;
+    if (table->OptionalColumns.isEmpty()) {
+        QStringList optional;
+        for (Layout::TDBGridColumn& column : grid->Columns)
+            if (column.ReadOnly && !column.FieldName.isEmpty()) {
+                optional << column.FieldName;
+                column.ReadOnly = false;
+            }
+        table->OptionalColumns = optional.join(u',');
+    }
+    if (!ds->IsEmpty())
+        table->DisplayFieldText = choice->IsNull() ? QString() : choice->AsString();
+    QSet<QString> shown;
+    for (const QString& id : table->DisplayFieldText.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int fieldId = id.trimmed().toInt(&ok);
+        if (TCustomField* f = ok ? FindFieldByID(fieldId) : nullptr)
+            shown.insert(f->InFieldName.toLower());
+    }
+    QSet<QString> optional;
+    for (const QString& name : table->OptionalColumns.split(u',', Qt::SkipEmptyParts))
+        optional.insert(name.trimmed().toLower());
+    for (Layout::TDBGridColumn& column : grid->Columns) {
+        const QString name = column.FieldName.toLower();
+        if (shown.contains(name))
+            column.Visible = true;
+        else if (optional.contains(name))
+            column.Visible = false;
+    }
+    RefreshGridColumns(grid);
+}
+
+// ---- editability -------------------------------------------------------------------
+
+void TCustomSheet::ApplyEditableToControls() {
+    for (TCustomField* f : FFields) {
+        if (!f || !f->Control || f->InFieldTypeID == fkBrowse || f->InFieldTypeID == fkBrowseDetail)
+            continue;
+        QWidget* control = f->Control;
+        const bool bound = control->property(kBoundReadOnly).toBool();
+        SetLayoutControlReadOnly(control, !FEditable || bound || f->ReadOnly);
+    }
+    // Typing into an old version never starts an edit of its rows.
+    for (TSheetData* d : SheetDatas())
+        if (d->DataSource())
+            d->DataSource()->SetAutoEdit(FEditable);
+}

@@ -1,0 +1,264 @@
+// Validation and saving of a sheet: the required fields and document names, the files
+// of file fields, and the write of all the sheet's tables in one transaction.
+
+#include "data/utDataAccess.h"
+#include "data/utDataSet.h"
+#include "data/utDocSync.h"
+#include "data/utFileUtils.h"
+#include "data/utSqlite.h"
+#include "platform/qxError.h"
+#include "platform/qxPrompter.h"
+#include "sheets/utCustomField.h"
+#include "sheets/utFileField.h"
+#include "sheets/utInSheet.h"
+#include "sheets/utSheetData.h"
+#include "sheets/utStateFields.h"
+
+#include <QApplication>
+#include <QSet>
+#include <functional>
+
+namespace {
+
+bool EmptyValue(const QVariant& value) {
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+// The marker FileMap gives a row that had no file before.
+const QString kNewRowMark = QStringLiteral("A@#$%");
+
+// What the files of the file fields need once the tables are written: replaced files
+// to delete and the fields' bookkeeping to update. Nothing is deleted before the
+// write succeeded, so a failed save keeps every file the case still names.
+struct TFilePlan {
+    QString Folder;
+    QStringList Delete;
+    QList<std::function<void()>> Done;
+};
+
+void CopyIntoCaseFolder(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || !CopyIntoFolder(FileFieldTempFolder(), folder, name))
+        throw EQxError(QStringLiteral("文件“%1”不能复制到案卷的文件夹中").arg(name));
+}
+
+TFilePlan SettleFiles(const QList<TCustomField*>& fields) {
+    TFilePlan plan;
+    plan.Folder = CaseDocumentFolder();
+    for (TCustomField* field : fields) {
+        auto* file = qobject_cast<TFileField*>(field);
+        if (!file || !file->GetField())
+            continue;
+        if (file->SeniorInFieldID == 0) {
+            if (!file->FileChanged)
+                continue;
+            const QString name = SafeStoredName(file->StoredName);
+            if (!name.isEmpty())
+                CopyIntoCaseFolder(plan.Folder, name);
+            const QString old = SafeStoredName(file->OldStoredName);
+            if (!old.isEmpty() && old != name)
+                plan.Delete << old;
+            QPointer<TFileField> self(file);
+            plan.Done << [self] {
+                if (!self)
+                    return;
+                self->FileChanged = false;
+                self->OldStoredName.clear();
+            };
+            continue;
+        }
+        QStringList settled;
+        bool changed = false;
+        for (const QString& entry : file->FileMap) {
+            const QString oldName = TFileField::MapName(entry);
+            const QString newName = TFileField::MapValue(entry);
+            if (oldName == newName) {
+                settled << entry;
+                continue;
+            }
+            changed = true;
+            const QString name = SafeStoredName(newName);
+            if (!name.isEmpty())
+                CopyIntoCaseFolder(plan.Folder, name);
+            const QString old = oldName.startsWith(kNewRowMark) ? QString() : SafeStoredName(oldName);
+            if (!old.isEmpty() && old != name)
+                plan.Delete << old;
+            if (!name.isEmpty())
+                settled << name + u'=' + name;
+        }
+        if (changed) {
+            QPointer<TFileField> self(file);
+            plan.Done << [self, settled] {
+                if (self)
+                    self->FileMap = settled;
+            };
+        }
+    }
+    return plan;
+}
+
+// The sheet's tables and the case's document list in one transaction: either all of
+// it is written or none of it (the data sets then keep their pending changes).
+void WriteSheetTables(const QList<TDataSetPtr>& sets, int inSheetId, int recId) {
+    sqlite3* db = Sql::Handle(RecDb());
+    QList<TDataSetPtr> pending;
+    for (const TDataSetPtr& ds : sets) {
+        if (!ds || !ds->Active() || ds->ChangeCount() == 0)
+            continue;
+        // Cursors over the same rows are written once.
+        const bool written = std::any_of(pending.cbegin(), pending.cend(),
+                                         [&ds](const TDataSetPtr& p) { return p->SharesRowsWith(*ds); });
+        if (!written)
+            pending << ds;
+    }
+    TSqlTransaction transaction(db);
+    for (const TDataSetPtr& ds : pending) {
+        const QString error = ds->WriteUpdates(db);
+        if (!error.isEmpty())
+            throw EQxError(error);
+    }
+    SyncDocumentsFromSheet(inSheetId, recId);
+    transaction.Commit();
+    for (const TDataSetPtr& ds : pending)
+        ds->AcceptWrittenUpdates();
+}
+
+} // namespace
+
+// ---- validation --------------------------------------------------------------------
+
+QString TInSheet::Validate() {
+    QStringList missing; // descriptions of required fields left empty, each once
+    QSet<const TCustomField*> listed;
+    QString duplicate;
+    TSheetData* main = MainSheetData();
+    for (TSheetData* table : SheetDatas()) {
+        TDataSet* ds = table->DataSet();
+        if (!ds || !ds->Active())
+            continue;
+        const bool scroll = table->ScrollEventsEnabled();
+        table->EnableScrollEvents(false);
+        // The main table (and any other single-row table) is checked on its current
+        // row, a detail table on every row it shows.
+        const bool everyRow = table != main && !table->DetailFieldName.isEmpty();
+        QList<QPair<const TCustomField*, int>> required;
+        QList<int> nameColumns;
+        for (const TCustomField* f : FFields) {
+            if (!f || f->SheetDataOf() != table)
+                continue;
+            const TDataField* column = ds->FindField(f->InFieldName);
+            if (!column)
+                continue;
+            if (!f->IfNull && !f->ReadOnly)
+                required << qMakePair(f, column->Index());
+            if (auto* property = qobject_cast<const TImpDocPropertyField*>(f);
+                property && property->DocColumn.compare(QLatin1String("ImpDocName"), Qt::CaseInsensitive) == 0)
+                nameColumns << column->Index();
+        }
+        QList<int> rows;
+        if (everyRow) {
+            for (int r = 0; r < ds->RecordCount(); ++r)
+                rows << r;
+        } else {
+            rows << (ds->IsEmpty() ? -1 : ds->CurrentIndex());
+        }
+        for (const auto& [field, column] : required) {
+            if (listed.contains(field))
+                continue;
+            for (int row : rows) {
+                const QVariant value = row < 0 ? QVariant() : ds->ValueAt(row, column);
+                if (EmptyValue(value)) {
+                    missing << field->InFieldDescription;
+                    listed.insert(field);
+                    break;
+                }
+            }
+        }
+        if (everyRow && duplicate.isEmpty()) {
+            for (int column : nameColumns) {
+                QStringList names;
+                for (int row : rows) {
+                    const QVariant value = ds->ValueAt(row, column);
+                    // A row without a name names no document.
+                    if (!EmptyValue(value))
+                        names << value.toString();
+                }
+                names.sort();
+                for (int i = 1; i < names.size(); ++i)
+                    if (names.at(i) == names.at(i - 1)) {
+                        duplicate = QStringLiteral("表单[") + SheetName() + QStringLiteral("]填写的要件名称有重复！");
+                        break;
+                    }
+                if (!duplicate.isEmpty())
+                    break;
+            }
+        }
+        table->EnableScrollEvents(scroll);
+    }
+    QString message;
+    if (!missing.isEmpty())
+        message = QStringLiteral("表单[") + SheetName() + QStringLiteral("]的字段：“") +
+                  missing.join(QStringLiteral("，")) + QStringLiteral("”不能为空");
+    if (!duplicate.isEmpty())
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + duplicate;
+    return message;
+}
+
+// ---- saving ------------------------------------------------------------------------
+
+void TInSheet::WriteTables() {
+    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        bool On;
+        ~TRestore() {
+            if (On)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{cursor};
+
+    const QList<TSheetData*> tables = SheetDatas();
+    TFilePlan files = SettleFiles(FFields);
+    QList<TDataSetPtr> sets;
+    for (TSheetData* table : tables) {
+        TDataSet* ds = table->DataSet();
+        if (!ds || !ds->Active())
+            continue;
+        // A row that cannot be posted (its values do not fit) was reported already.
+        if (!ds->CheckBrowseMode())
+            throw EQxError(QStringLiteral("表单[%1]中有不能保存的数据，请修改后再存盘").arg(SheetName()));
+        sets << table->DataSetPtr();
+    }
+    WriteSheetTables(sets, InSheetID(), RecID());
+
+    for (const QString& name : files.Delete)
+        DeleteFileIn(files.Folder, name);
+    for (const auto& done : files.Done)
+        done();
+    MarkModified(false);
+    for (TSheetData* table : tables)
+        table->Open();
+    if (TSheetData* main = MainSheetData())
+        main->Empty = false;
+    if (OnAfterSave)
+        OnAfterSave(this);
+}
+
+QString TInSheet::SaveWithMessage() {
+    try {
+        WriteTables();
+    } catch (const EQxError& e) {
+        const QString message = QStringLiteral("表单[%1]保存失败：%2").arg(SheetName(), e.Message());
+        ShowError(message);
+        return message;
+    }
+    return QString();
+}
+
+QString TInSheet::SaveChecked() {
+    return SaveWithMessage();
+}
+
+void TInSheet::Save() {
+    SaveWithMessage();
+}

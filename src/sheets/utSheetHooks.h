@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TCustomField;
+
+// The document relation window of a layout button (style qxbsImpDocRel).
+struct TImpDocRelRequest {
+    int BizID = 0;
+    int RecID = 0;
+    int ImpDocID = 0;
+    QString ImpDocName;
+    int ImpDocNum = -1; // no document number
+    QString Caption;    // the button's caption
+};
+
+// Windows of other parts of the program that sheets and layout buttons open. Those
+// parts register them at start-up; until one is registered, the action tells the
+// clerk that the function is not available yet.
+struct TSheetHooks {
+    // The detail-field selection window for a detail table: the sheet, the detail
+    // field and the current comma list of InFieldIDs; the new list, or nothing when
+    // the clerk cancelled.
+    std::function<std::optional<QString>(int inSheetId, int inFieldId, const QString& current)>
+        ChooseDisplayFields;
+    // Prepares the document relation window and, when that succeeds, shows it
+    // modally. Returns the preparation's result: 0 shown, 1 no storage path
+    // configured, 2 the configured path does not exist.
+    std::function<int(const TImpDocRelRequest& request)> ShowImpDocRelation;
+    // The phrase picker for a text field, with the case's RecID and BizID and the user.
+    std::function<void(TCustomField* field, int recId, int bizId, int userId)> ShowPhrases;
+};
+
+TSheetHooks& SheetHooks();
+
+// What a button or command says when the part it needs is not registered.
+void ShowNotAvailable(const QString& what);
