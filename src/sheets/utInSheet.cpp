@@ -266,8 +266,8 @@ bool TCustomSheet::GoToVersion(int number) {
     }
     bool found = false;
     try {
-        found = ds->Locate(main->DetailFieldName.isEmpty() ? QStringLiteral("DetailNum1") : main->DetailFieldName,
-                           number);
+        found = ds->Locate(
+            main->DetailFieldName.isEmpty() ? QStringLiteral("DetailNum1") : main->DetailFieldName, number);
     } catch (const EQxError&) {
         found = false;
     }

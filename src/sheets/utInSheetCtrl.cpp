@@ -12,8 +12,8 @@
 #include "sheets/utSheetHooks.h"
 
 #include <QHash>
-#include <QSet>
 #include <QMetaObject>
+#include <QSet>
 
 namespace {
 
@@ -409,9 +409,8 @@ void TInSheetCtrl::LoadGroupInfo() {
 // ---- switching the case ------------------------------------------------------------
 
 void TInSheetCtrl::Reload(const TRecItem& item) {
-    if (FModifiedCount > 0 &&
-        Prompter().Message(TMsgKind::Warning, QStringLiteral("是否保存当前案卷数据？"), TMsgButtons::YesNo) ==
-            TMsgResult::Yes)
+    if (FModifiedCount > 0 && Prompter().Message(TMsgKind::Warning, QStringLiteral("是否保存当前案卷数据？"),
+                                                 TMsgButtons::YesNo) == TMsgResult::Yes)
         SaveAllChecked();
     RecItem = item;
     if (FSheets.isEmpty())

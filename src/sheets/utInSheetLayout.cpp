@@ -207,9 +207,10 @@ void TCustomSheet::BindControl(QWidget* child) {
         }
         if (navigator) {
             // A detail table without an editable column is only moved through.
-            const bool editable = std::any_of(FFields.cbegin(), FFields.cend(), [field](const TCustomField* f) {
-                return f && f->SeniorInFieldID == field->InFieldID && !f->ReadOnly;
-            });
+            const bool editable =
+                std::any_of(FFields.cbegin(), FFields.cend(), [field](const TCustomField* f) {
+                    return f && f->SeniorInFieldID == field->InFieldID && !f->ReadOnly;
+                });
             if (!editable)
                 navigator->SetVisibleButtons(navigator->VisibleButtons() & kBrowseButtons);
         }

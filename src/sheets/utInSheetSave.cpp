@@ -151,7 +151,8 @@ QString TInSheet::Validate() {
             if (!f->IfNull && !f->ReadOnly)
                 required << qMakePair(f, column->Index());
             if (auto* property = qobject_cast<const TImpDocPropertyField*>(f);
-                property && property->DocColumn.compare(QLatin1String("ImpDocName"), Qt::CaseInsensitive) == 0)
+                property &&
+                property->DocColumn.compare(QLatin1String("ImpDocName"), Qt::CaseInsensitive) == 0)
                 nameColumns << column->Index();
         }
         QList<int> rows;
@@ -185,7 +186,8 @@ QString TInSheet::Validate() {
                 names.sort();
                 for (int i = 1; i < names.size(); ++i)
                     if (names.at(i) == names.at(i - 1)) {
-                        duplicate = QStringLiteral("表单[") + SheetName() + QStringLiteral("]填写的要件名称有重复！");
+                        duplicate =
+                            QStringLiteral("表单[") + SheetName() + QStringLiteral("]填写的要件名称有重复！");
                         break;
                     }
                 if (!duplicate.isEmpty())

@@ -273,9 +273,8 @@ void TInSheetCtrl::DropEmptyGroups() {
         }
     }
     // The objects of dropped groups go too.
-    std::erase_if(FOwnedGroups, [this](const std::unique_ptr<TInsheetGroup>& g) {
-        return !FGroups.contains(g.get());
-    });
+    std::erase_if(FOwnedGroups,
+                  [this](const std::unique_ptr<TInsheetGroup>& g) { return !FGroups.contains(g.get()); });
 }
 
 // ---- records -----------------------------------------------------------------------
@@ -418,7 +417,8 @@ void TInSheetCtrl::DeleteRecordRows(TInsheetGroup* group, int number, QList<TInS
         QList<int> children;
         for (int i = 0; i < FSheetDataList.size(); ++i) {
             TSheetData* table = FSheetDataList.at(i);
-            if (sub->FirstTable.isEmpty() || table->PhysicalName.compare(sub->FirstTable, Qt::CaseInsensitive) != 0)
+            if (sub->FirstTable.isEmpty() ||
+                table->PhysicalName.compare(sub->FirstTable, Qt::CaseInsensitive) != 0)
                 continue;
             TDataSetPtr all = AllRows(table);
             if (!all || !all->FindField(kSenior))
@@ -583,7 +583,8 @@ void TInSheetCtrl::ShowRecordInSheet(int sheetIndex, const TInsheetGroup* shownG
     if (!table || !table->DataSet() || !table->DataSet()->FindField(kDetailNum))
         return;
     const TInsheetGroup* tabGroup = detail->Group;
-    const bool perRecord = tabGroup && tabGroup->IsInRecordNode && shownGroup && tabGroup->ParentGroup == shownGroup;
+    const bool perRecord =
+        tabGroup && tabGroup->IsInRecordNode && shownGroup && tabGroup->ParentGroup == shownGroup;
     try {
         bool appended = false;
         if (perRecord) {
@@ -597,7 +598,7 @@ void TInSheetCtrl::ShowRecordInSheet(int sheetIndex, const TInsheetGroup* shownG
     } catch (const EQxError& e) {
         ShowError(e.Message());
     }
-    const QString filter = perRecord ? QStringLiteral("DetailNum1 = ") + QString::number(number)
+    const QString filter = perRecord     ? QStringLiteral("DetailNum1 = ") + QString::number(number)
                            : number == 0 ? QStringLiteral("GroupSeniorID = 0 or GroupSeniorID = null")
                                          : QStringLiteral("GroupSeniorID = ") + QString::number(number);
     try {

@@ -100,8 +100,8 @@ void ShowDocumentRelation(TqxDBTextBtn* button, TCustomField* field, TCustomShee
         request.BizID = controller->RecItem.BizID;
     request.Caption = button->Caption();
     // An empty field takes the document's name first.
-    if (TDataField* column = field->GetField(); column && column->AsString().isEmpty() &&
-                                                !request.ImpDocName.isEmpty()) {
+    if (TDataField* column = field->GetField();
+        column && column->AsString().isEmpty() && !request.ImpDocName.isEmpty()) {
         TDataSet& ds = column->DataSet();
         if (ds.Edit())
             ForceColumnValue(column, request.ImpDocName);

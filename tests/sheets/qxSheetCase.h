@@ -52,11 +52,11 @@ public:
         AppState().ProgramDir = Dir.Path();
         QStringList tables{QStringLiteral("toRec"), QStringLiteral("toRecPub"), QStringLiteral("toRecImpDoc"),
                            QStringLiteral("toRecImpDocPage"), QStringLiteral("toBiz%1GroupInfo").arg(bizId)};
-        TSqlStatement q(Main(),
-                        QStringLiteral("select distinct InSheetPhyName from vcInField where InSheetID in (select "
-                                       "InSheetID from tcBizInSheet where BizID = ?1) union select distinct "
-                                       "SourcePhyName from vcInField where SourcePhyName is not null and "
-                                       "InSheetID in (select InSheetID from tcBizInSheet where BizID = ?1)"));
+        TSqlStatement q(
+            Main(), QStringLiteral("select distinct InSheetPhyName from vcInField where InSheetID in (select "
+                                   "InSheetID from tcBizInSheet where BizID = ?1) union select distinct "
+                                   "SourcePhyName from vcInField where SourcePhyName is not null and "
+                                   "InSheetID in (select InSheetID from tcBizInSheet where BizID = ?1)"));
         q.Bind(1, bizId);
         while (q.Step())
             if (!tables.contains(q.Value(0).toString(), Qt::CaseInsensitive))
@@ -84,8 +84,9 @@ public:
     }
 
     void CopyTemplate(const QString& table) {
-        TSqlStatement q(Main(), QStringLiteral("select sql from sqlite_master where tbl_name = ?1 collate nocase "
-                                               "and type = 'table'"));
+        TSqlStatement q(Main(),
+                        QStringLiteral("select sql from sqlite_master where tbl_name = ?1 collate nocase "
+                                       "and type = 'table'"));
         q.Bind(1, table);
         while (q.Step())
             Sql::Exec(RecHandle(), q.Value(0).toString());

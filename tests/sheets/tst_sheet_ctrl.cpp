@@ -213,8 +213,8 @@ void TestSheetCtrl::bindingOfGridsAndNavigators() {
     QCOMPARE(readOnly.Open(TRecItem::kAllRights & ~qint64(2)), 0);
     readOnly.Activate(102);
     auto* browse = readOnly.Control<Layout::TDBNavigator>(102, QStringLiteral("navParcels"));
-    QCOMPARE(browse->VisibleButtons(), (1 << Layout::nbFirst) | (1 << Layout::nbPrior) |
-                                           (1 << Layout::nbNext) | (1 << Layout::nbLast));
+    QCOMPARE(browse->VisibleButtons(),
+             (1 << Layout::nbFirst) | (1 << Layout::nbPrior) | (1 << Layout::nbNext) | (1 << Layout::nbLast));
 }
 
 void TestSheetCtrl::commandsFollowTheSheets() {
@@ -253,8 +253,7 @@ void TestSheetCtrl::commandsFollowTheSheets() {
 
     // "存盘" runs the sheet's save with its check: the ID number is still missing.
     save.trigger();
-    QCOMPARE(prompter.Texts(),
-             QStringList{QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空")});
+    QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空")});
     QCOMPARE(prompter.Calls().at(0).Kind, TMsgKind::Warning);
     QVERIFY(sheet->Modified());
     QVERIFY(c.RecValue(QStringLiteral("select SQR from tbTddjSqs where RecID = 1")).isNull());
@@ -282,7 +281,8 @@ void TestSheetCtrl::barVisibilityWaitsForTheEvent() {
     bar->AddItem(&phrases);
     ctrl->SetBarManager(bar.get());
     int runs = 0;
-    ctrl->SetCommand(1002, true, [&runs] { ++runs; }, true);
+    ctrl->SetCommand(
+        1002, true, [&runs] { ++runs; }, true);
     // Given its handler at once, shown only after the event in progress.
     QVERIFY(bar->Handler(0));
     QVERIFY(!phrases.isVisible());
@@ -303,8 +303,9 @@ void TestSheetCtrl::updateFieldReachesOtherSheets() {
     TSheetCase c;
     QCOMPARE(c.Setup(1), QString());
     c.Rec(QStringLiteral("insert into tbJsydMjhz (RecID) values (1)"));
-    c.Rec(QStringLiteral("insert into TBJSYDMJHZD10404 (RecID, DetailNum1, DLBM, MJ) values (1, 1, '011', 2), "
-                         "(1, 2, '013', 1)"));
+    c.Rec(
+        QStringLiteral("insert into TBJSYDMJHZD10404 (RecID, DetailNum1, DLBM, MJ) values (1, 1, '011', 2), "
+                       "(1, 2, '013', 1)"));
     QCOMPARE(c.Open(), 0);
     c.Activate(104);
     TDataSet* totals = c.Rows(QStringLiteral("tbJsydMjhz"));
@@ -316,7 +317,8 @@ void TestSheetCtrl::updateFieldReachesOtherSheets() {
     TSheetCase::Put(c.Rows(QStringLiteral("tbJsydZdbc")), QStringLiteral("ZDBCBZ"), 30000);
     QCOMPARE(totals->FieldByName(QStringLiteral("BCZE")).AsFloat(), 3.0 * 15 * 30000 / 10000);
     // Operations reach fields by the same lists.
-    c.Ctrl->DispatchOperation(QStringLiteral("UpdateField"), QStringLiteral("10417=104"), QStringLiteral("文号"));
+    c.Ctrl->DispatchOperation(QStringLiteral("UpdateField"), QStringLiteral("10417=104"),
+                              QStringLiteral("文号"));
     QCOMPARE(totals->FieldByName(QStringLiteral("PWWH")).AsString(), QStringLiteral("文号"));
     // Lists naming sheets or fields that are not loaded are passed over.
     c.Ctrl->RecalculateFields(true, QStringLiteral("10101=101;x=y;10416=104"));
@@ -328,8 +330,10 @@ void TestSheetCtrl::reloadShowsAnotherCase() {
     TSheetCase c;
     QCOMPARE(c.Setup(2), QString());
     c.Rec(QStringLiteral("insert into toRec (RecID, BizID) values (2, 2)"));
-    c.Rec(QStringLiteral("insert into tbTddjSqs (RecID, SQR, ZJHM) values (1, '张三', 'A'), (2, '李四', 'B')"));
-    c.Rec(QStringLiteral("insert into tbTddjQlr (RecID, DetailNum1, QLRMC) values (2, 1, '甲'), (2, 5, '乙')"));
+    c.Rec(
+        QStringLiteral("insert into tbTddjSqs (RecID, SQR, ZJHM) values (1, '张三', 'A'), (2, '李四', 'B')"));
+    c.Rec(
+        QStringLiteral("insert into tbTddjQlr (RecID, DetailNum1, QLRMC) values (2, 1, '甲'), (2, 5, '乙')"));
     QCOMPARE(c.Open(), 0);
     TInSheet* sheet = c.Activate(201);
     auto* edit = c.Control<QLineEdit>(201, QStringLiteral("edSQR"));
