@@ -190,6 +190,10 @@ private:
     bool EnsureRow(TSheetData* table, int number, int seniorNumber, const QString& column = QString(),
                    const QVariant& value = QVariant());
     void DeleteRecordRows(TInsheetGroup* group, int number, QList<TInSheet*>& touched);
+    // The rows a tab group (type 1) keeps for record n of its parent group.
+    void DeleteTabRows(TInsheetGroup* tabGroup, int number, QList<TInSheet*>& touched);
+    // The rows of a table's nested detail tables under its row n.
+    void DeleteNestedRows(TSheetData* table, int seniorNumber);
     TInSheet* SheetOfTable(const TSheetData* table) const;
     // The number of a record's parent record, 0 when none.
     int SeniorOfRecord(const TInsheetGroup* group, int number) const;

@@ -412,6 +412,12 @@ int TInSheetCtrl::AddGroupRecord(TInsheetGroup* group, int seniorNumber, const Q
 void TInSheetCtrl::DeleteRecordRows(TInsheetGroup* group, int number, QList<TInSheet*>& touched) {
     // Records of sub-groups kept under this record go first, with their own rows.
     for (TInsheetGroup* sub : group->SubGroups) {
+        if (sub->GroupTypeID == 1) {
+            // The tab sheets of the record go with it: a later record may get the same
+            // number again and must not find the rows of this one.
+            DeleteTabRows(sub, number, touched);
+            continue;
+        }
         if (sub->GroupTypeID != 0 || !sub->IsInRecordNode)
             continue;
         QList<int> children;
@@ -442,22 +448,59 @@ void TInSheetCtrl::DeleteRecordRows(TInsheetGroup* group, int number, QList<TInS
         if (all->Locate(kDetailNum, number)) {
             all->Delete();
             // The rows of nested detail tables under that row go with it.
-            for (TSheetData* nested : detail->SheetData->Details) {
-                TDataSetPtr rows = AllRows(nested);
-                if (!rows || !rows->FindField(QStringLiteral("SeniorDetailNum")))
-                    continue;
-                TSuspendEvents still(*rows);
-                rows->First();
-                while (!rows->Eof()) {
-                    if (IntOf(*rows, "SeniorDetailNum", 0) == number)
-                        rows->Delete();
-                    else
-                        rows->Next();
-                }
-            }
+            DeleteNestedRows(detail->SheetData, number);
         }
         if (TInSheet* sheet = SheetOfTable(detail->SheetData); sheet && !touched.contains(sheet))
             touched << sheet;
+    }
+}
+
+void TInSheetCtrl::DeleteTabRows(TInsheetGroup* tabGroup, int number, QList<TInSheet*>& touched) {
+    // Rows repeated per record carry the record's number; the others name it as their
+    // senior (see ShowRecordInSheet).
+    const QString column = tabGroup->IsInRecordNode ? kDetailNum : kSenior;
+    for (TInsheetGroupDetail* detail : tabGroup->GroupDetails) {
+        if (!detail->OwnsRows || !detail->SheetData || !detail->SheetData->DataSet())
+            continue;
+        TDataSetPtr all = AllRows(detail->SheetData);
+        if (!all || !all->FindField(column))
+            continue;
+        bool deleted = false;
+        {
+            TGroupWork guard(detail->SheetData);
+            TSuspendEvents quiet(*all);
+            all->First();
+            while (!all->Eof()) {
+                if (IntOf(*all, column == kDetailNum ? "DetailNum1" : "GroupSeniorID", -1) == number) {
+                    const int row = IntOf(*all, "DetailNum1");
+                    all->Delete();
+                    deleted = true;
+                    DeleteNestedRows(detail->SheetData, row);
+                } else {
+                    all->Next();
+                }
+            }
+        }
+        if (TInSheet* sheet = SheetOfTable(detail->SheetData); deleted && sheet && !touched.contains(sheet))
+            touched << sheet;
+    }
+    if (!tabGroup->IsInRecordNode)
+        ::DeleteGroupRecord(RecItem.BizID, RecItem.RecID, tabGroup->GroupID, number, 0);
+}
+
+void TInSheetCtrl::DeleteNestedRows(TSheetData* table, int seniorNumber) {
+    for (TSheetData* nested : table->Details) {
+        TDataSetPtr rows = AllRows(nested);
+        if (!rows || !rows->FindField(QStringLiteral("SeniorDetailNum")))
+            continue;
+        TSuspendEvents still(*rows);
+        rows->First();
+        while (!rows->Eof()) {
+            if (IntOf(*rows, "SeniorDetailNum", 0) == seniorNumber)
+                rows->Delete();
+            else
+                rows->Next();
+        }
     }
 }
 
