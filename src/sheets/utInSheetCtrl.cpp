@@ -409,12 +409,20 @@ void TInSheetCtrl::LoadGroupInfo() {
 // ---- switching the case ------------------------------------------------------------
 
 void TInSheetCtrl::Reload(const TRecItem& item) {
-    if (FModifiedCount > 0 && Prompter().Message(TMsgKind::Warning, QStringLiteral("是否保存当前案卷数据？"),
-                                                 TMsgButtons::YesNo) == TMsgResult::Yes)
-        SaveAllChecked();
+    ReloadChecked(item);
+}
+
+bool TInSheetCtrl::ReloadChecked(const TRecItem& item) {
+    // A save the clerk asked for and that was refused keeps the case: switching would
+    // drop the changes the clerk wanted kept.
+    if (FModifiedCount > 0 &&
+        Prompter().Message(TMsgKind::Warning, QStringLiteral("是否保存当前案卷数据？"), TMsgButtons::YesNo) ==
+            TMsgResult::Yes &&
+        !SaveAllChecked())
+        return false;
     RecItem = item;
     if (FSheets.isEmpty())
-        return;
+        return true;
     // The tables get rows of another case: a search in the old rows ends.
     TSheetSearchForm::CloseCurrent();
     const TRecordsetArray data = LoadSheetData(IdList(SheetIDs), RecItem.RecID);
@@ -463,4 +471,5 @@ void TInSheetCtrl::Reload(const TRecItem& item) {
     SetModifiedCount(0);
     if (!FGroups.isEmpty())
         LoadGroupInfo();
+    return true;
 }

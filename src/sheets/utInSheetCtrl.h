@@ -153,6 +153,10 @@ public:
     // modified sheets ("是否保存当前案卷数据？"), reads the tables for the new case,
     // recalculates the loaded sheets. The sheets, fields and controls stay.
     void Reload(const TRecItem& item);
+    // Reload that tells whether it switched: when the clerk chose to save and the save
+    // was refused (a check failed, a write failed), the controller stays on the current
+    // case with its changes and the result is false.
+    bool ReloadChecked(const TRecItem& item);
 
     // ---- group records -------------------------------------------------------------
     // The numbers (DetailNum1) of a group's records under a record of its parent group

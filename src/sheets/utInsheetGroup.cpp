@@ -434,6 +434,11 @@ void TInSheetCtrl::DeleteRecordRows(TInsheetGroup* group, int number, QList<TInS
                 if (IntOf(*all, "GroupSeniorID", 0) == number)
                     children << IntOf(*all, "DetailNum1");
         }
+        // Records of the sub-group without a row in a display sheet are known from the
+        // record table alone.
+        for (int child : GroupRecordNumbers(sub, number))
+            if (!children.contains(child))
+                children << child;
         for (int child : children)
             DeleteRecordRows(sub, child, touched);
         ::DeleteGroupRecord(RecItem.BizID, RecItem.RecID, sub->GroupID, number, 0);

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void barVisibilityWaitsForTheEvent();
     void updateFieldReachesOtherSheets();
     void reloadShowsAnotherCase();
+    void reloadKeepsTheCaseWhenTheSaveIsRefused();
 };
 
 void TestSheetCtrl::openResults_data() {
@@ -364,6 +365,43 @@ void TestSheetCtrl::reloadShowsAnotherCase() {
     // The first case kept what it had: the question was answered no.
     QCOMPARE(c.RecValue(QStringLiteral("select SQR from tbTddjSqs where RecID = 1")).toString(),
              QStringLiteral("张三"));
+}
+
+void TestSheetCtrl::reloadKeepsTheCaseWhenTheSaveIsRefused() {
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    c.Rec(QStringLiteral("insert into toRec (RecID, BizID) values (2, 2)"));
+    c.Rec(
+        QStringLiteral("insert into tbTddjSqs (RecID, SQR, ZJHM) values (1, '张三', 'A'), (2, '李四', 'B')"));
+    QCOMPARE(c.Open(), 0);
+    TInSheet* sheet = c.Activate(201);
+    TDataSet* rows = c.Rows(QStringLiteral("tbTddjSqs"));
+    // The ID number emptied: the save the clerk asks for is refused by the check.
+    TSheetCase::Put(rows, QStringLiteral("SQR"), QStringLiteral("王五"));
+    TSheetCase::Put(rows, QStringLiteral("ZJHM"), QString());
+    TRecItem next = c.Ctrl->RecItem;
+    next.RecID = 2;
+    prompter.Answer(TMsgResult::Yes);
+    QVERIFY(!c.Ctrl->ReloadChecked(next));
+    QCOMPARE(prompter.Texts(),
+             (QStringList{QStringLiteral("是否保存当前案卷数据？"),
+                          QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空")}));
+    // Still the first case, with the clerk's change.
+    QCOMPARE(c.Ctrl->RecItem.RecID, 1);
+    QCOMPARE(sheet->RecID(), 1);
+    QVERIFY(sheet->Modified());
+    QCOMPARE(rows->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("王五"));
+
+    // Mended, the save goes through and the other case is shown.
+    TSheetCase::Put(rows, QStringLiteral("ZJHM"), QStringLiteral("A2"));
+    prompter.Answer(TMsgResult::Yes);
+    QVERIFY(c.Ctrl->ReloadChecked(next));
+    QCOMPARE(c.Ctrl->RecItem.RecID, 2);
+    QCOMPARE(c.RecValue(QStringLiteral("select SQR from tbTddjSqs where RecID = 1")).toString(),
+             QStringLiteral("王五"));
+    QCOMPARE(c.Rows(QStringLiteral("tbTddjSqs"))->FieldByName(QStringLiteral("SQR")).AsString(),
+             QStringLiteral("李四"));
 }
 
 QTEST_MAIN(TestSheetCtrl)
