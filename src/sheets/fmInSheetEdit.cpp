@@ -1,66 +1,299 @@
 #include "fmInSheetEdit.h"
 
-#include "data/utDataAccess.h"
+#include "data/utAppState.h"
 #include "data/utDataSet.h"
 #include "data/utMru.h"
-#include "data/utSheetLoaders.h"
-#include "dbutil/utTableCopy.h"
+#include "fmSetDispRecName.h"
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
+#include "utCaseDocPanel.h"
 #include "utCaseFileHooks.h"
+#include "utInSheet.h"
+#include "utInSheetCtrl.h"
+#include "utSheetCommandBar.h"
+#include "utSheetData.h"
+#include "utSheetHooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
+
 const QString kWindowList = QStringLiteral("dxBarListWindows");
+// The pale blue of the window's panels and trees.
+const QColor kPanelColor = QColor(0xF0, 0xFA, 0xFF); // 16776176 as BGR
+constexpr int kScrollStep = 20;
+
+// Every live case window, for case messages sent to all of them.
+QList<QPointer<TInSheetEditForm>>& OpenForms() {
+    static QList<QPointer<TInSheetEditForm>> forms;
+    return forms;
 }
+
+} // namespace
 
 TInSheetEditForm::TInSheetEditForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("InSheetEditForm"));
     setProperty(kCaseWindowProperty, true);
     setWindowTitle(QStringLiteral("InSheetEditForm"));
+    OpenForms().append(this);
+    AskRecordName = [this](const QString& prompt, const QString& text) {
+        return TSetDispRecNameForm::Ask(prompt, text, this);
+    };
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FMenuBar = new QMenuBar(this);
+    FMenuBar->setObjectName(QStringLiteral("SheetMenuBar"));
+    FChildMenu = FMenuBar->addMenu(QStringLiteral("填表"));
+    FChildMenu->setObjectName(QStringLiteral("ChildMenu"));
+    layout->addWidget(FMenuBar);
     FToolBar = new QToolBar(QStringLiteral("工具条"), this);
     FToolBar->setObjectName(QStringLiteral("SheetToolBar"));
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    FSaveBtn = FToolBar->addAction(QStringLiteral("存盘"));
-    FSaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    FSaveBtn->setData(1000);
-    FSaveAllBtn = FToolBar->addAction(QStringLiteral("全部存盘"));
-    FSaveAllBtn->setObjectName(QStringLiteral("SaveAllBtn"));
-    FSaveAllBtn->setData(1001);
-    connect(FSaveBtn, &QAction::triggered, this, [this] { SaveAll(); });
-    connect(FSaveAllBtn, &QAction::triggered, this, [this] { SaveAll(); });
     layout->addWidget(FToolBar);
-    auto* splitter = new QSplitter(this);
-    FSheetTree = new QListWidget(splitter);
-    FSheetTree->setObjectName(QStringLiteral("InSheetGroupTree"));
-    FSheetTree->setStyleSheet(QStringLiteral("background: #fffaf0;"));
-    FSheetPanel = new QLabel(splitter);
+    FPopupMenu = new QMenu(this);
+    FPopupMenu->setObjectName(QStringLiteral("SheetPopupMenu"));
+    FBar = new TActionCommandBar(this);
+    CreateBar();
+
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("Splitter1"));
+    FTreePanel = new QSplitter(Qt::Vertical, FSplitter);
+    FTreePanel->setObjectName(QStringLiteral("PnlSheetTree"));
+    FTree = new QTreeWidget(FTreePanel);
+    FTree->setObjectName(QStringLiteral("InSheetGroupTree"));
+    FTree->setHeaderHidden(true);
+    FTree->setColumnCount(1);
+    FTree->setRootIsDecorated(true);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setExpandsOnDoubleClick(true);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette treePalette = FTree->palette();
+    treePalette.setColor(QPalette::Base, kPanelColor);
+    FTree->setPalette(treePalette);
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (!FBuilding && current)
+            ActivateNode(current);
+    });
+    // A click on the selected node shows its sheet again (after the page panel).
+    connect(FTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!FBuilding && item && item == FTree->currentItem() && FStack->currentWidget() != FEmptyPage &&
+            FShownSheet >= 0 && FStack->currentWidget() != FScrollBoxes.value(FShownSheet))
+            ActivateNode(item);
+    });
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!FPopupMenu->isEmpty())
+            FPopupMenu->popup(FTree->viewport()->mapToGlobal(pos));
+    });
+
+    FSheetPanel = new QWidget(FSplitter);
     FSheetPanel->setObjectName(QStringLiteral("InSheetPanel"));
-    FSheetPanel->setAlignment(Qt::AlignCenter);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 600});
-    layout->addWidget(splitter);
-    connect(FSheetTree, &QListWidget::currentTextChanged, FSheetPanel, &QLabel::setText);
-    resize(900, 600);
+    FSheetPanel->setFocusPolicy(Qt::StrongFocus);
+    auto* sheetLayout = new QVBoxLayout(FSheetPanel);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->setSpacing(0);
+    FTab = new QTabBar(FSheetPanel);
+    FTab->setObjectName(QStringLiteral("InSheetTab"));
+    FTab->setExpanding(false);
+    FTab->hide();
+    connect(FTab, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
+    sheetLayout->addWidget(FTab);
+    FStack = new QStackedWidget(FSheetPanel);
+    FEmptyPage = new QWidget(FStack);
+    FStack->addWidget(FEmptyPage);
+    sheetLayout->addWidget(FStack, 1);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setSizes({230, 700});
+    layout->addWidget(FSplitter, 1);
+    resize(980, 640);
 }
 
 TInSheetEditForm::~TInSheetEditForm() {
+    OpenForms().removeAll(this);
+    // The sheets' hosts are children of this window and go before the controller.
+    if (FCtrl) {
+        FCtrl->SetBarManager(nullptr);
+        for (TCustomSheet* sheet : FCtrl->Sheets()) {
+            sheet->OnAfterSave = nullptr;
+            sheet->OnBeforeSave = nullptr;
+        }
+        FCtrl->OnBeforeSaveAll = nullptr;
+    }
+    if (FDocPanel)
+        FDocPanel->Close();
     // Freed without closing (an opener that could not prepare it): the file stays.
     if (!FClosed && MainHost())
         MainHost()->UnregisterChildWindow(kWindowList, this);
+    FCtrl.reset();
 }
+
+// ---- bar ---------------------------------------------------------------------------
+
+QAction* TInSheetEditForm::AddItem(const QString& name, const QString& caption, int tag, bool visible) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (tag >= 0)
+        action->setData(tag);
+    action->setVisible(visible);
+    FItems.insert(name, action);
+    FToolBar->addAction(action);
+    FChildMenu->addAction(action);
+    if (tag >= 0)
+        FBar->AddItem(action);
+    return action;
+}
+
+QAction* TInSheetEditForm::BarItem(const QString& name) const {
+    return FItems.value(name);
+}
+
+void TInSheetEditForm::SetItemVisible(const QString& name, bool visible) {
+    if (QAction* a = FItems.value(name))
+        a->setVisible(visible);
+}
+
+void TInSheetEditForm::CreateBar() {
+    // Items with a tag take their handler from the sheets and fields (SetCommand);
+    // the others act here.
+    QAction* save = AddItem(QStringLiteral("SaveBtn"), QStringLiteral("存盘"), 1000);
+    save->setEnabled(false);
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(save);
+    QAction* saveAll = AddItem(QStringLiteral("SaveAllBtn"), QStringLiteral("全部存盘"), 1001);
+    saveAll->setEnabled(false);
+    AddItem(QStringLiteral("PhraseBtn"), QStringLiteral("取惯用语"), 1002, false);
+    AddItem(QStringLiteral("DocCodeBtn"), QStringLiteral("生成文号"), 1031, false);
+    AddItem(QStringLiteral("DocCodeClearBtn"), QStringLiteral("删除文号"), 1032, false);
+    AddItem(QStringLiteral("SignBtn"), QStringLiteral("签字"), 1101, false);
+    AddItem(QStringLiteral("ClearSignBtn"), QStringLiteral("清除签字"), 1102, false);
+    AddItem(QStringLiteral("FileBtn"), QStringLiteral("编辑文件"), 1181, false);
+    AddItem(QStringLiteral("FileClearBtn"), QStringLiteral("清除文件"), 1182, false);
+    FToolBar->addSeparator();
+
+    struct TRun {
+        const char* Name;
+        const char* Caption;
+        int Tag;
+        bool Visible;
+    };
+    const TRun runs[] = {{"PrintBtn", "打印", 202, true},
+                         {"AutoPrintBtn", "自动打印", 205, false},
+                         {"MapBtn", "地图操作", 203, false},
+                         {"ImpDocBtn", "填写要件", 208, true},
+                         {"RelBtn", "关联操作", 250, false}};
+    for (const TRun& r : runs) {
+        QAction* a = AddItem(QLatin1String(r.Name), QString::fromUtf8(r.Caption), -1, r.Visible);
+        a->setProperty("qxItemTag", r.Tag);
+        const int tag = r.Tag;
+        connect(a, &QAction::triggered, this, [this, tag] { RunItemType(tag); });
+    }
+    const TRun transfers[] = {
+        {"TransBtn", "批转", 610, false},          {"TransSetBtn", "设定批转", 622, false},
+        {"TransReferBtn", "参照批转", 623, false}, {"TransBackBtn", "回退", 626, false},
+        {"TransOnlyBtn", "唯一批转", 620, false},  {"SaveAndBtn", "存盘并批转", 610, false}};
+    for (const TRun& r : transfers) {
+        QAction* a = AddItem(QLatin1String(r.Name), QString::fromUtf8(r.Caption), -1, r.Visible);
+        const int tag = r.Tag;
+        connect(a, &QAction::triggered, this, [this, tag] {
+            // Workflow hand-over: everything saved first; the window closes when the
+            // hand-over reports success.
+            if (!FCtrl || !FCtrl->SaveAll(true, false) || FRecData.Count() == 0)
+                return;
+            TRecData rd;
+            rd.UserID = FRecData.UserID;
+            rd.Flag = true;
+            rd.Tag = tag;
+            rd.Add(FCtrl->RecItem.RecID) = FCtrl->RecItem;
+            if (!rd.CreateItemType(tag)) {
+                ShowNotAvailable(QStringLiteral("批转"));
+                return;
+            }
+            if (rd.Execute())
+                if (QWidget* w = parentWidget(); w && w->inherits("QMdiSubWindow"))
+                    w->close();
+        });
+    }
+    FToolBar->addSeparator();
+
+    // "切换案卷" with its two items.
+    auto* changeMenu = new QMenu(QStringLiteral("切换案卷"), this);
+    QAction* change = changeMenu->menuAction();
+    change->setObjectName(QStringLiteral("ChangeRecBtn"));
+    FItems.insert(change->objectName(), change);
+    QAction* next = changeMenu->addAction(QStringLiteral("下一案卷"));
+    next->setObjectName(QStringLiteral("NextRecBtn"));
+    next->setEnabled(false);
+    FItems.insert(next->objectName(), next);
+    QAction* prior = changeMenu->addAction(QStringLiteral("上一案卷"));
+    prior->setObjectName(QStringLiteral("PriorRecBtn"));
+    prior->setEnabled(false);
+    FItems.insert(prior->objectName(), prior);
+    connect(next, &QAction::triggered, this, &TInSheetEditForm::NextRecord);
+    connect(prior, &QAction::triggered, this, &TInSheetEditForm::PriorRecord);
+    FToolBar->addAction(change);
+    FChildMenu->addMenu(changeMenu);
+
+    QAction* autoGet = AddItem(QStringLiteral("AutoGetLastBtn"), QStringLiteral("自动取值"));
+    autoGet->setCheckable(true);
+    autoGet->setChecked(true);
+    AddItem(QStringLiteral("GetLastDataBtn"), QStringLiteral("取上一表单内容"));
+
+    connect(AddItem(QStringLiteral("PrePageBtn"), QStringLiteral("上一页"), -1, false), &QAction::triggered,
+            this, &TInSheetEditForm::PriorPage);
+    connect(AddItem(QStringLiteral("NextPageBtn"), QStringLiteral("下一页"), -1, false), &QAction::triggered,
+            this, &TInSheetEditForm::NextPage);
+    connect(AddItem(QStringLiteral("AddRecBtn"), QStringLiteral("增加记录"), -1, false), &QAction::triggered,
+            this, &TInSheetEditForm::AddRecord);
+    connect(AddItem(QStringLiteral("DelRecBtn"), QStringLiteral("删除记录"), -1, false), &QAction::triggered,
+            this, &TInSheetEditForm::DeleteRecord);
+    connect(AddItem(QStringLiteral("ModRecNameBtn"), QStringLiteral("修改记录名称"), -1, false),
+            &QAction::triggered, this, &TInSheetEditForm::ModifyRecordName);
+    connect(AddItem(QStringLiteral("AddMultiSheetBtn"), QStringLiteral("增加表单"), -1, false),
+            &QAction::triggered, this, &TInSheetEditForm::AddMultiSheet);
+    connect(AddItem(QStringLiteral("DelMultiSheetBtn"), QStringLiteral("删除表单"), -1, false),
+            &QAction::triggered, this, &TInSheetEditForm::DeleteMultiSheet);
+    FToolBar->addSeparator();
+    QAction* treeList = AddItem(QStringLiteral("TreeListBtn"), QStringLiteral("树状列表"));
+    treeList->setCheckable(true);
+    treeList->setChecked(true);
+    connect(treeList, &QAction::toggled, this, [this](bool on) { FTreePanel->setVisible(on); });
+    connect(AddItem(QStringLiteral("dxBtnRefreshTree"), QStringLiteral("刷新")), &QAction::triggered, this,
+            &TInSheetEditForm::RebuildTree);
+    connect(AddItem(QStringLiteral("dxBtnDisplayFieldInfo"), QStringLiteral("显示字段信息"), -1, false),
+            &QAction::triggered, this, &TInSheetEditForm::DisplayFieldInfo);
+    // Plan, map and workflow items of other editions: kept hidden.
+    const char* hidden[][2] = {{"NewProcBtn", "新件"},
+                               {"AddPlanDataBtn", "方案数据管理"},
+                               {"BtnGetCoreData", "取核心数据"},
+                               {"PrintMapDocBtn", "打印地图文档"},
+                               {"PrintMapBtn", "宗地图输出"},
+                               {"ImpShpFileBtn", "添加ArcInfo格式数据"},
+                               {"ImpDwgFileBtn", "添加AutoCAD格式数据"},
+                               {"ImpMapGisFileBtn", "增加MapGis格式数据"},
+                               {"DelMapDataBtn", "删除地图数据"}};
+    for (const auto& h : hidden)
+        AddItem(QLatin1String(h[0]), QString::fromUtf8(h[1]), -1, false);
+}
+
+// ---- opening -------------------------------------------------------------------------
 
 QString TInSheetEditForm::OpenResultMessage(int result) {
     switch (result) {
@@ -80,78 +313,193 @@ QString TInSheetEditForm::OpenResultMessage(int result) {
 int TInSheetEditForm::OpenForm() {
     if (FRecData.Count() == 0)
         return 5;
+    FCtrl = std::make_unique<TInSheetCtrl>();
+    FCtrl->UserID = AppState().SessionUserID;
+    FCtrl->UserName = AppState().SessionUserName;
+    FRecIndex = 0;
     const TRecItem& item = FRecData.Item(0);
-    TDataSetPtr sheets;
-    try {
-        sheets = LoadBizSheets(item.BizID);
-    } catch (const EQxError&) {
-        return 1;
-    }
-    if (!sheets || sheets->IsEmpty())
-        return 1;
-    FSheetTree->clear();
-    for (sheets->First(); !sheets->Eof(); sheets->Next()) {
-        const int sheetID = sheets->FieldByName(QStringLiteral("InSheetID")).AsInteger();
-        // Every sheet must have its table in the report-data file.
-        TDataSetPtr table =
-            OpenMain(QStringLiteral("select InSheetPhyName from tcInSheet where InSheetID = ?"), {sheetID});
-        const QString phyName = table->IsEmpty() ? QString() : table->Field(0)->AsString();
-        if (phyName.isEmpty() || !TableExists(RecDb(), phyName))
-            return 3;
-        auto* node =
-            new QListWidgetItem(sheets->FieldByName(QStringLiteral("InSheetName")).AsString(), FSheetTree);
-        node->setData(Qt::UserRole, sheetID);
-    }
-    FSheetTree->setCurrentRow(0);
+    FCtrl->Reload(item);
+    FCtrl->Mode = item.ActState == 204 ? 2 : FWindowMode;
     UpdateCaption();
+    int result = 1;
+    try {
+        result = FCtrl->Open();
+    } catch (const EQxError& e) {
+        // The configuration could not be read: the reason is what the clerk needs.
+        ShowError(e.Message());
+        return -1;
+    }
+    if (result != 0)
+        return result;
+    FCtrl->SetBarManager(FBar);
+    FCtrl->PopupMenu = FPopupMenu;
+    FCtrl->OnBeforeSaveAll = [this] {
+        return BeforeSave();
+    };
+    PrepareHosts();
+    bool any = false;
+    for (const auto& box : FScrollBoxes)
+        any = any || box;
+    if (!any)
+        return 5;
+
+    QAction* treeList = BarItem(QStringLiteral("TreeListBtn"));
+    treeList->setVisible(true);
+    treeList->setChecked(true);
+    SetItemVisible(QStringLiteral("GetLastDataBtn"), false);
+    SetItemVisible(QStringLiteral("ChangeRecBtn"), FRecData.Count() > 1);
+    BarItem(QStringLiteral("NextRecBtn"))->setEnabled(FRecData.Count() > 1);
+    BarItem(QStringLiteral("PriorRecBtn"))->setEnabled(false);
+    SetItemVisible(QStringLiteral("NewProcBtn"), false);
+    SetItemVisible(QStringLiteral("AutoGetLastBtn"), false);
+    SetupDocPanel();
+    FSheetPanel->setFocus();
     return 0;
+}
+
+void TInSheetEditForm::PrepareHosts() {
+    FScrollBoxes.clear();
+    for (int i = 0; i < FCtrl->SheetCount(); ++i) {
+        TCustomSheet* sheet = FCtrl->SheetAt(i);
+        TSheetData* main = sheet->MainSheetData();
+        const bool empty = !main || !main->DataSet() || main->DataSet()->IsEmpty();
+        if (FHideEmptyReadOnly && sheet->IsReadOnly() && empty) {
+            FScrollBoxes << nullptr;
+            continue;
+        }
+        auto* box = new QScrollArea(FStack);
+        box->setObjectName(QStringLiteral("SheetBox%1").arg(sheet->InSheetID()));
+        box->setWidgetResizable(true);
+        box->setFrameShape(QFrame::NoFrame);
+        box->verticalScrollBar()->setSingleStep(kScrollStep);
+        box->viewport()->installEventFilter(this);
+        auto* host = new QWidget;
+        host->setObjectName(QStringLiteral("InSheetHost%1").arg(sheet->InSheetID()));
+        box->setWidget(host);
+        FStack->addWidget(box);
+        FScrollBoxes << box;
+        sheet->Host = host;
+        sheet->OnAfterSave = [this](TCustomSheet* s) {
+            AfterSave(s);
+        };
+        sheet->OnBeforeSave = [this](TCustomSheet*) {
+            return BeforeSave();
+        };
+    }
+}
+
+bool TInSheetEditForm::eventFilter(QObject* watched, QEvent* event) {
+    // The mouse wheel moves a sheet by one step, as its scroll bar's arrows do.
+    if (event->type() == QEvent::Wheel) {
+        for (const auto& box : FScrollBoxes) {
+            if (box && box->viewport() == watched) {
+                const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                if (delta != 0) {
+                    QScrollBar* bar = box->verticalScrollBar();
+                    bar->setValue(bar->value() + (delta > 0 ? -kScrollStep : kScrollStep));
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget* TInSheetEditForm::SheetHost(int sheetIndex) const {
+    QScrollArea* box = FScrollBoxes.value(sheetIndex);
+    return box ? box->widget() : nullptr;
+}
+
+bool TInSheetEditForm::SheetIsShown(int sheetIndex) const {
+    return FScrollBoxes.value(sheetIndex) != nullptr;
 }
 
 QStringList TInSheetEditForm::SheetNames() const {
     QStringList names;
-    for (int i = 0; i < FSheetTree->count(); ++i)
-        names << FSheetTree->item(i)->text();
+    if (FCtrl)
+        for (TCustomSheet* s : FCtrl->Sheets())
+            names << s->SheetName();
     return names;
 }
 
+void TInSheetEditForm::ShowSheet(int index) {
+    QScrollArea* box = FScrollBoxes.value(index);
+    if (!FCtrl || !box)
+        return;
+    FCtrl->SwitchTo(index);
+    QWidget* host = box->widget();
+    // The layout keeps its designed size; the box scrolls over larger layouts.
+    const QRect used = host->childrenRect();
+    host->setMinimumSize(qMax(0, used.right() + 8), qMax(0, used.bottom() + 8));
+    FStack->setCurrentWidget(box);
+    FShownSheet = index;
+    if (TCustomSheet* sheet = FCtrl->SheetAt(index))
+        sheet->SetupGridColumns(host);
+}
+
+// ---- captions and saving ---------------------------------------------------------------
+
 QString TInSheetEditForm::MenuCaption() const {
-    if (FWindowMode != 0 && FWindowMode != 2)
+    const int mode = FCtrl ? FCtrl->Mode : FWindowMode;
+    if (mode != 0 && mode != 2)
         return QStringLiteral("填写延期表单");
-    const bool canFill = FRecData.Count() > 0 && FRecData.Item(0).HasRight(TRecItem::kRightFill);
-    return canFill ? QStringLiteral("填表") : QStringLiteral("查阅表单");
+    const TRecItem* item = FCtrl ? &FCtrl->RecItem : (FRecData.Count() > 0 ? &FRecData.Item(0) : nullptr);
+    return item && item->HasRight(TRecItem::kRightFill) ? QStringLiteral("填表") : QStringLiteral("查阅表单");
 }
 
 void TInSheetEditForm::UpdateCaption() {
-    QString caption = MenuCaption();
-    if (FRecData.Count() > 0 && !FRecData.Item(0).DispName.isEmpty())
-        caption += QStringLiteral("-当前案卷:") + FRecData.Item(0).DispName;
-    if (MainHost())
+    const QString menu = MenuCaption();
+    FChildMenu->setTitle(menu);
+    const bool looking = menu == QStringLiteral("查阅表单");
+    BarItem(QStringLiteral("NewProcBtn"))->setEnabled(!looking);
+    BarItem(QStringLiteral("GetLastDataBtn"))->setEnabled(!looking);
+    QString caption = menu;
+    const QString name =
+        FCtrl ? FCtrl->RecItem.DispName : (FRecData.Count() > 0 ? FRecData.Item(0).DispName : "");
+    if (!name.isEmpty() && menu != QStringLiteral("填写延期表单"))
+        caption += QStringLiteral("-当前案卷:") + name;
+    setWindowTitle(caption);
+    if (MainHost() && !FClosed)
         MainHost()->RegisterChildWindow(kWindowList, caption, this);
-    else
-        setWindowTitle(caption);
 }
 
-bool TInSheetEditForm::SaveAll() {
-    if (FNewFile) {
-        if (FRecData.Count() == 0 || !CaseFileHooks().SaveNewRecFile)
-            return false;
-        QString name = FRecData.Item(0).DispName;
-        bool isNew = FNewFile;
-        const QString path = CaseFileHooks().SaveNewRecFile(name, isNew);
-        if (path == kUnsavedMark || isNew)
-            return false;
-        FNewFile = false;
+bool TInSheetEditForm::BeforeSave() {
+    if (!FNewFile)
+        return true;
+    if (FRecData.Count() == 0 || !CaseFileHooks().SaveNewRecFile)
+        return false;
+    TRecItem& item = FRecData.Item(FRecIndex);
+    QString name = item.DispName;
+    bool isNew = FNewFile;
+    const QString path = CaseFileHooks().SaveNewRecFile(name, isNew);
+    if (path == kUnsavedMark || isNew)
+        return false;
+    FNewFile = false;
+    if (!path.isEmpty())
         PushMru(path);
-        FRecData.Item(0).DispName = QFileInfo(path).fileName();
-        UpdateCaption();
-    }
+    const QString shown = path.isEmpty() ? name : QFileInfo(path).fileName();
+    for (int i = 0; i < FRecData.Count(); ++i)
+        FRecData.Item(i).DispName = shown;
+    if (FCtrl)
+        FCtrl->RecItem.DispName = shown;
+    UpdateCaption();
     return true;
 }
 
+bool TInSheetEditForm::SaveAll() {
+    if (!FCtrl)
+        return BeforeSave();
+    return FCtrl->SaveAllChecked();
+}
+
 bool TInSheetEditForm::CloseQuery() {
-    if (!FNewFile)
+    FSheetPanel->setFocus();
+    const bool modified = FCtrl && FCtrl->ModifiedCount() > 0;
+    if (!modified && !FNewFile)
         return true;
-    switch (Prompter().Message(TMsgKind::Confirmation, QStringLiteral("是否保存当前案卷数据？"),
+    if (MainHost())
+        ShowChildWindow(this);
+    switch (Prompter().Message(TMsgKind::Warning, QStringLiteral("是否保存当前案卷数据？"),
                                TMsgButtons::YesNoCancel)) {
     case TMsgResult::Yes:
         return SaveAll();
@@ -168,8 +516,10 @@ void TInSheetEditForm::FormClose() {
     FClosed = true;
     if (MainHost())
         MainHost()->UnregisterChildWindow(kWindowList, this);
+    if (FDocPanel)
+        FDocPanel->Close();
     if (FNewFile && FRecData.Count() > 0 && CaseFileHooks().DiscardNewRecFile)
-        CaseFileHooks().DiscardNewRecFile(FRecData.Item(0).DispName, FNewFile);
+        CaseFileHooks().DiscardNewRecFile(FRecData.Item(FRecIndex).DispName, FNewFile);
 }
 
 void TInSheetEditForm::closeEvent(QCloseEvent* event) {
@@ -179,4 +529,115 @@ void TInSheetEditForm::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+}
+
+// ---- case messages -----------------------------------------------------------------------
+
+bool TInSheetEditForm::CaseMessage(int message, int recId) {
+    if (!FCtrl || FClosed || recId != FCtrl->RecItem.RecID)
+        return false;
+    try {
+        switch (message) {
+        case kMsgSaveAll:
+            if (!FCtrl->OnBeforeSaveAll || FCtrl->OnBeforeSaveAll())
+                FCtrl->SaveAll(false, false);
+            break;
+        case kMsgReopenAll:
+            FCtrl->ReopenAll();
+            break;
+        case kMsgSaveDocumentSheets:
+            FCtrl->SaveDocumentSheets();
+            break;
+        case kMsgReopenDocumentTables:
+            FCtrl->ReopenDocumentTables();
+            // The documents changed: the panel lists them again.
+            if (FDocPanel && FDocPanel->DocumentList()->isVisible())
+                FDocPanel->Refresh();
+            break;
+        case kMsgRebuildTree:
+            RebuildTree();
+            break;
+        default:
+            return false;
+        }
+    } catch (const EQxError& e) {
+        ShowError(e.Message());
+    }
+    return true;
+}
+
+void TInSheetEditForm::PostCaseMessage(int message, int recId) {
+    for (const QPointer<TInSheetEditForm>& form : OpenForms()) {
+        if (!form)
+            continue;
+        QPointer<TInSheetEditForm> target = form;
+        QMetaObject::invokeMethod(
+            form.data(),
+            [target, message, recId] {
+                if (target)
+                    target->CaseMessage(message, recId);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+void TInSheetEditForm::RunItemType(int tag) {
+    if (!FCtrl)
+        return;
+    TRecData rd;
+    rd.UserID = FRecData.UserID;
+    rd.Tag = tag;
+    rd.Add(FCtrl->RecItem.RecID) = FCtrl->RecItem;
+    if (!rd.CreateItemType(tag)) {
+        QString what;
+        for (QAction* a : std::as_const(FItems))
+            if (a->property("qxItemTag").toInt() == tag)
+                what = a->text();
+        ShowNotAvailable(what);
+        return;
+    }
+    if (rd.ItemType()->CanExecute(TActItemType::kOneCase))
+        rd.Execute();
+}
+
+void TInSheetEditForm::NextRecord() {
+    SwitchCase(FRecIndex + 1);
+}
+
+void TInSheetEditForm::PriorRecord() {
+    SwitchCase(FRecIndex - 1);
+}
+
+void TInSheetEditForm::SwitchCase(int index) {
+    if (!FCtrl || index < 0 || index >= FRecData.Count() || index == FRecIndex)
+        return;
+    FCtrl->Reload(FRecData.Item(index));
+    FRecIndex = index;
+    BarItem(QStringLiteral("NextRecBtn"))->setEnabled(index < FRecData.Count() - 1);
+    BarItem(QStringLiteral("PriorRecBtn"))->setEnabled(index > 0);
+    UpdateCaption();
+    if (FDocPanel && FDocPanel->DocumentList()->isVisibleTo(this))
+        FDocPanel->Load(FCtrl->RecItem);
+    BuildTree();
+}
+
+void TInSheetEditForm::SetupDocPanel() {
+    if (FDocPanel || !BarItem(QStringLiteral("ImpDocBtn"))->isVisible())
+        return;
+    FDocPanel = CreateCaseDocPanel(this);
+    if (!FDocPanel)
+        return;
+    QWidget* list = FDocPanel->DocumentList();
+    QWidget* pages = FDocPanel->PagePanel();
+    list->setParent(FTreePanel);
+    static_cast<QSplitter*>(FTreePanel)->addWidget(list);
+    static_cast<QSplitter*>(FTreePanel)->setSizes({400, 200});
+    FStack->addWidget(pages);
+    connect(FDocPanel.get(), &TCaseDocPanel::DocumentSelected, this,
+            [this] { FStack->setCurrentWidget(FDocPanel->PagePanel()); });
+    // Without its folder the case has no documents to show.
+    if (!FDocPanel->Load(FCtrl->RecItem))
+        list->hide();
 }

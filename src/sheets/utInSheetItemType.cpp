@@ -29,10 +29,12 @@ bool TInSheetItemType::Execute() {
     if (result != 0) {
         const QString message = TInSheetEditForm::OpenResultMessage(result);
         delete form;
-        ShowInfo(message);
+        if (!message.isEmpty())
+            ShowInfo(message);
         return false;
     }
     MainHost()->AddChildWindow(form);
+    form->BuildTree();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "data/utSqlite.h"
 #include "dbutil/utTableCopy.h"
 #include "documents/utImpDocItemType.h"
+#include "documents/utImpDocWorkSet.h"
 #include "fmReportDataMain.h"
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
@@ -276,7 +277,8 @@ bool OpenCaseWindow(int bizID, const QString& path, bool isNew) {
     if (result != 0) {
         const QString message = TInSheetEditForm::OpenResultMessage(result);
         delete form;
-        ShowInfo(message);
+        if (!message.isEmpty())
+            ShowInfo(message);
         return false;
     }
     if (MainHost()) {
@@ -285,6 +287,7 @@ bool OpenCaseWindow(int bizID, const QString& path, bool isNew) {
             main->InstallCaseCloseHandler(sub);
         sub->showMaximized();
     }
+    form->BuildTree();
     return true;
 }
 
@@ -368,4 +371,6 @@ void RegisterProgramClasses() {
     RegisterPrintingClasses();
     CaseFileHooks().SaveNewRecFile = SaveNewRecFile;
     CaseFileHooks().DiscardNewRecFile = DiscardNewRecFile;
+    // The documents window tells the case windows when it saved.
+    SetImpDocCaseNotifier([](int message, int recId) { TInSheetEditForm::PostCaseMessage(message, recId); });
 }

@@ -1,0 +1,595 @@
+// The case window over demo cases: the sheet tree with groups, records and versions,
+// the bar items a node shows, group records, case switching, the close question, the
+// case messages, and a whole case filled, saved under a name, closed and opened again.
+//
+// With QX_SHOT_DIR set, the window is also saved as pictures there.
+
+#include "data/utAppState.h"
+#include "data/utDataSet.h"
+#include "data/utRecData.h"
+#include "platform/qxPrompter.h"
+#include "qxTestSupport.h"
+#include "sheets/fmInSheetEdit.h"
+#include "sheets/utInSheet.h"
+#include "sheets/utInSheetCtrl.h"
+#include "sheets/utInsheetGroup.h"
+#include "sheets/utSheetData.h"
+#include "shell/fmReportDataMain.h"
+#include "shell/utRecFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QList<TInSheetEditForm*> CaseWindows(TReportDataMainForm& form) {
+    QList<TInSheetEditForm*> list;
+    for (QMdiSubWindow* sub : form.MdiArea()->subWindowList())
+        if (auto* c = qobject_cast<TInSheetEditForm*>(sub->widget()))
+            list << c;
+    return list;
+}
+
+// Node texts of the tree, one line per node, indented by level, with the kind.
+QStringList TreeText(QTreeWidget* tree) {
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int level = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++level;
+        lines << QString(level * 2, u' ') + (*it)->text(0) + u'/' +
+                     QString::number(TInSheetEditForm::NodeKind(*it));
+    }
+    return lines;
+}
+
+QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& text, int kind = -1) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text && (kind < 0 || TInSheetEditForm::NodeKind(*it) == kind))
+            return *it;
+    return nullptr;
+}
+
+TSheetData* Table(TInSheetCtrl* ctrl, const QString& name) {
+    for (int i = 0; i < ctrl->SheetDataCount(); ++i)
+        if (ctrl->SheetData(i)->PhysicalName.compare(name, Qt::CaseInsensitive) == 0)
+            return ctrl->SheetData(i);
+    return nullptr;
+}
+
+void Put(TDataSet* ds, const QString& column, const QVariant& value) {
+    if (ds->State() == TDataSetState::Browse)
+        ds->Edit();
+    ds->FieldByName(column).SetValue(value);
+}
+
+QVariant Scalar(const QString& file, const QString& sql) {
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return value;
+}
+
+void Shot(QWidget* w, const QString& name) {
+    const QByteArray dir = qgetenv("QX_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    w->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + QStringLiteral(".png"));
+}
+
+// A new case of a business in the main window; its case window.
+struct TCase {
+    TTestProgramDir Dir;
+    std::unique_ptr<TReportDataMainForm> Main;
+    TInSheetEditForm* Window = nullptr;
+    QString File;
+
+    QString Start(int bizId, const QString& alias) {
+        if (QString error = Dir.BuildConfig(); !error.isEmpty())
+            return error;
+        Main = std::make_unique<TReportDataMainForm>(Dir.Path());
+        Main->resize(1200, 800);
+        Main->show();
+        if (!CreateRecFile(bizId, alias))
+            return QStringLiteral("no case");
+        File = AppState().CurrentRecFile;
+        const QList<TInSheetEditForm*> windows = CaseWindows(*Main);
+        if (windows.size() != 1)
+            return QStringLiteral("no case window");
+        Window = windows.first();
+        QCoreApplication::processEvents();
+        return QString();
+    }
+    TInSheetCtrl* Ctrl() const { return Window->Controller(); }
+    QTreeWidget* Tree() const { return Window->Tree(); }
+};
+
+} // namespace
+
+class TestCaseWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void treeOfTheDemoCase();
+    void groupRecordsAtTheFirstBuild();
+    void nodesShowTheirButtons_data();
+    void nodesShowTheirButtons();
+    void addingAndDeletingRecords();
+    void recordNameAndDisplayFieldInfo();
+    void versionsOfAVersionedSheet();
+    void tabsOfAGroup();
+    void oneCaseHidesCaseSwitching();
+    void switchingBetweenCases();
+    void cancelOnTheCloseQuestionChangesNothing();
+    void caseMessagesActOnlyForTheirCase();
+    void fillSaveCloseAndReopen();
+};
+
+void TestCaseWindow::initTestCase() {
+    RegisterProgramClasses();
+}
+
+void TestCaseWindow::treeOfTheDemoCase() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QCOMPARE(c.Window->windowTitle().left(8), QStringLiteral("填表-当前案卷:"));
+    QCOMPARE(c.Window->BarItem(QStringLiteral("ChildMenu")), nullptr);
+    // Group 宗地 got its first record, which merged into the group node (a single
+    // record without its own node); its sub-group 建筑物 adds no record by itself.
+    const QStringList tree = TreeText(c.Tree());
+    QCOMPARE(tree.at(0), QStringLiteral("宗地/15"));
+    QVERIFY2(tree.contains(QStringLiteral("  宗地基本信息/3")), qPrintable(tree.join(u'\n')));
+    QVERIFY(tree.contains(QStringLiteral("  建筑物/15")));
+    QVERIFY(tree.contains(QStringLiteral("  权属调查/19")));
+    QVERIFY(tree.contains(QStringLiteral("土地登记申请书/1")));
+    QVERIFY(tree.contains(QStringLiteral("审核意见/1")));
+    QCOMPARE(prompter.Calls().size(), 0);
+    // The first sheet node is shown: the parcel sheet on the record's row.
+    QTreeWidgetItem* current = c.Tree()->currentItem();
+    QCOMPARE(current->text(0), QStringLiteral("宗地基本信息"));
+    QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("宗地基本信息"));
+    QVERIFY(c.Window->SheetHost(c.Window->ShownSheet())->isVisibleTo(c.Window));
+    QVERIFY(c.Window->SheetHost(c.Window->ShownSheet())->findChild<QLineEdit*>());
+    Shot(c.Main.get(), QStringLiteral("case_window_tree"));
+}
+
+void TestCaseWindow::groupRecordsAtTheFirstBuild() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    TInsheetGroup* parcels = c.Ctrl()->GroupByID(21);
+    TInsheetGroup* buildings = c.Ctrl()->GroupByID(22);
+    QVERIFY(parcels && buildings);
+    QVERIFY(!parcels->NoAutoRecord);
+    QVERIFY(buildings->NoAutoRecord);
+    QCOMPARE(c.Ctrl()->GroupRecordNumbers(parcels, 0), QList<int>{1});
+    QCOMPARE(c.Ctrl()->GroupRecordNumbers(buildings, 1), QList<int>());
+    QCOMPARE(c.Ctrl()->RecordCaption(parcels, 1), QStringLiteral("宗地"));
+    // A second build does not add another record.
+    c.Window->BuildTree();
+    QCOMPARE(c.Ctrl()->GroupRecordNumbers(parcels, 0), QList<int>{1});
+    QCOMPARE(
+        Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo where GroupID = 21")).toInt(), 1);
+}
+
+void TestCaseWindow::nodesShowTheirButtons_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    const QStringList all{"AddRecBtn", "DelRecBtn", "ModRecNameBtn", "AddMultiSheetBtn", "DelMultiSheetBtn"};
+    auto others = [&all](const QStringList& shown) {
+        QStringList h = all;
+        for (const QString& s : shown)
+            h.removeAll(s);
+        return h;
+    };
+    const QStringList sheet{"AddMultiSheetBtn"};
+    QTest::newRow("plain sheet") << "土地登记申请书" << -1 << QStringList() << all;
+    QTest::newRow("versioned sheet") << "审核意见" << 1 << sheet << others(sheet);
+    const QStringList group{"AddRecBtn", "DelRecBtn", "ModRecNameBtn"};
+    QTest::newRow("group standing for its record") << "宗地" << 15 << group << others(group);
+    QTest::newRow("group without records")
+        << "建筑物" << 15 << QStringList{"AddRecBtn"} << others({"AddRecBtn"});
+}
+
+void TestCaseWindow::nodesShowTheirButtons() {
+    QFETCH(QString, node);
+    QFETCH(int, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QTreeWidgetItem* item = FindNode(c.Tree(), node, kind);
+    QVERIFY(item);
+    c.Window->ActivateNode(item);
+    for (const QString& name : shown)
+        QVERIFY2(c.Window->BarItem(name)->isVisible(), qPrintable(name));
+    for (const QString& name : hidden)
+        QVERIFY2(!c.Window->BarItem(name)->isVisible(), qPrintable(name));
+}
+
+void TestCaseWindow::addingAndDeletingRecords() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QStringList asked;
+    c.Window->AskRecordName = [&asked](const QString& prompt, const QString&) {
+        asked << prompt;
+        return QStringLiteral("二号宗地");
+    };
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("宗地"), 15));
+    c.Window->AddRecord();
+    QCOMPARE(asked, QStringList{QStringLiteral("请填写宗地的名称:  ")});
+    // Two records: each has its own node now, with the group's sheets below.
+    QTreeWidgetItem* group = FindNode(c.Tree(), QStringLiteral("宗地"), 15);
+    QCOMPARE(group->childCount(), 2);
+    QCOMPARE(group->child(0)->text(0), QStringLiteral("宗地"));
+    QCOMPARE(group->child(1)->text(0), QStringLiteral("二号宗地"));
+    QCOMPARE(TInSheetEditForm::NodeValue(group->child(1), QStringLiteral("DetailNum1")), QStringLiteral("2"));
+    QCOMPARE(c.Tree()->currentItem(), group->child(1));
+    QCOMPARE(Scalar(c.File, QStringLiteral("select ZDMC from tbTddjZdxx where DetailNum1 = 2")).toString(),
+             QStringLiteral("二号宗地"));
+
+    // The second record's building.
+    c.Window->AskRecordName = [](const QString&, const QString&) {
+        return QStringLiteral("仓库");
+    };
+    QTreeWidgetItem* buildings = nullptr;
+    for (int i = 0; i < group->child(1)->childCount(); ++i)
+        if (group->child(1)->child(i)->text(0) == QStringLiteral("建筑物"))
+            buildings = group->child(1)->child(i);
+    QVERIFY(buildings);
+    c.Window->ActivateNode(buildings);
+    c.Window->AddRecord();
+    QCOMPARE(
+        Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo where GroupID = 22")).toInt(), 1);
+
+    // Deleting the second parcel takes its building along; the group stands for its
+    // remaining record again.
+    group = FindNode(c.Tree(), QStringLiteral("宗地"), 15);
+    c.Window->ActivateNode(group->child(1));
+    prompter.Answer(TMsgResult::Ok);
+    c.Window->DeleteRecord();
+    QCOMPARE(prompter.Texts().last(), QStringLiteral("确实要删除\"二号宗地\"节点下所有关联表单吗？"));
+    group = FindNode(c.Tree(), QStringLiteral("宗地"), 15);
+    QVERIFY(group);
+    QCOMPARE(TInSheetEditForm::NodeValue(group, QStringLiteral("DetailNum1")), QStringLiteral("1"));
+    QVERIFY(!FindNode(c.Tree(), QStringLiteral("二号宗地")));
+    QCOMPARE(group->child(0)->text(0), QStringLiteral("宗地基本信息"));
+    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo")).toInt(), 1);
+    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from tbTddjZdxx")).toInt(), 1);
+
+    // Cancel deletes nothing.
+    prompter.Answer(TMsgResult::Cancel);
+    c.Window->ActivateNode(group);
+    c.Window->DeleteRecord();
+    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo")).toInt(), 1);
+    QCOMPARE(prompter.Unanswered(), 0);
+}
+
+void TestCaseWindow::recordNameAndDisplayFieldInfo() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QTreeWidgetItem* group = FindNode(c.Tree(), QStringLiteral("宗地"), 15);
+    c.Window->ActivateNode(group);
+    QString shownText;
+    c.Window->AskRecordName = [&shownText](const QString&, const QString& text) {
+        shownText = text;
+        return QStringLiteral("东城宗地");
+    };
+    c.Window->ModifyRecordName();
+    QCOMPARE(shownText, QStringLiteral("宗地"));
+    QCOMPARE(Scalar(c.File, QStringLiteral("select ZDMC from tbTddjZdxx where DetailNum1 = 1")).toString(),
+             QStringLiteral("东城宗地"));
+    QCOMPARE(c.Ctrl()->RecordCaption(c.Ctrl()->GroupByID(21), 1), QStringLiteral("东城宗地"));
+
+    prompter.Answer(TMsgResult::Ok);
+    c.Window->DisplayFieldInfo();
+    QCOMPARE(prompter.Calls().last().Text, QStringLiteral("[宗地基本信息].[宗地名称]"));
+    QCOMPARE(prompter.Calls().last().Caption, QStringLiteral("显示字段信息"));
+}
+
+void TestCaseWindow::versionsOfAVersionedSheet() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QTreeWidgetItem* node = FindNode(c.Tree(), QStringLiteral("审核意见"));
+    c.Window->ActivateNode(node);
+    // A new version is written empty, without the check of its required fields.
+    c.Window->AddMultiSheet();
+    QCOMPARE(prompter.Calls().size(), 0);
+    node = FindNode(c.Tree(), QStringLiteral("审核意见"));
+    QCOMPARE(node->childCount(), 1);
+    QCOMPARE(node->child(0)->text(0), QStringLiteral("记录1"));
+    QCOMPARE(TInSheetEditForm::NodeKind(node->child(0)), TInSheetEditForm::kNodeVersion);
+    QCOMPARE(TInSheetEditForm::NodeKind(node), 3);
+
+    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjShyj"))->DataSet();
+    Put(rows, QStringLiteral("SHYJ"), QStringLiteral("同意"));
+    c.Window->ActivateNode(node);
+    c.Window->AddMultiSheet();
+    node = FindNode(c.Tree(), QStringLiteral("审核意见"));
+    QCOMPARE(node->childCount(), 2);
+    QCOMPARE(c.Tree()->currentItem(), node->child(1));
+    // Only the newest version of a versioned sheet can be changed.
+    TCustomSheet* sheet = c.Ctrl()->CurrentSheet();
+    QVERIFY(sheet->IsEditable());
+    c.Window->ActivateNode(node->child(0));
+    QVERIFY(!sheet->IsEditable());
+    QCOMPARE(rows->FieldByName(QStringLiteral("SHYJ")).AsString(), QStringLiteral("同意"));
+    // Versions of a versioned sheet are not deleted one by one.
+    QVERIFY(!c.Window->BarItem(QStringLiteral("DelMultiSheetBtn"))->isVisible());
+    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from tbTddjShyj")).toInt(), 2);
+    QCOMPARE(Scalar(c.File, QStringLiteral("select SHYJ from tbTddjShyj where DetailNum1 = 1")).toString(),
+             QStringLiteral("同意"));
+
+    // The records of a multi-record sheet are.
+    node = FindNode(c.Tree(), QStringLiteral("权利人"));
+    c.Window->ActivateNode(node);
+    c.Window->AddMultiSheet();
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权利人")));
+    c.Window->AddMultiSheet();
+    node = FindNode(c.Tree(), QStringLiteral("权利人"));
+    QCOMPARE(node->childCount(), 2);
+    c.Window->ActivateNode(node->child(0));
+    QVERIFY(c.Window->BarItem(QStringLiteral("DelMultiSheetBtn"))->isVisible());
+    prompter.Answer(TMsgResult::Ok);
+    c.Window->DeleteMultiSheet();
+    QCOMPARE(prompter.Texts().last(), QStringLiteral("是否确定删除\"记录1\"节点？"));
+    node = FindNode(c.Tree(), QStringLiteral("权利人"));
+    QCOMPARE(node->childCount(), 1);
+    QCOMPARE(node->child(0)->text(0), QStringLiteral("记录2"));
+    QCOMPARE(Scalar(c.File, QStringLiteral("select group_concat(DetailNum1) from tbTddjQlr")).toString(),
+             QStringLiteral("2"));
+}
+
+void TestCaseWindow::tabsOfAGroup() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权属调查"), TInSheetEditForm::kNodeTabGroup));
+    QTabBar* tabs = c.Window->TabBar();
+    QVERIFY(tabs->isVisibleTo(c.Window));
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("权属调查记事"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("界址调查"));
+    QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("权属调查记事"));
+    QVERIFY(!c.Window->BarItem(QStringLiteral("PrePageBtn"))->isEnabled());
+    QVERIFY(c.Window->BarItem(QStringLiteral("NextPageBtn"))->isEnabled());
+    Shot(c.Main.get(), QStringLiteral("case_window_tabs"));
+    c.Window->NextPage();
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("界址调查"));
+    QVERIFY(c.Window->BarItem(QStringLiteral("PrePageBtn"))->isEnabled());
+    QVERIFY(!c.Window->BarItem(QStringLiteral("NextPageBtn"))->isEnabled());
+    // The tab sheet shows the row of the parcel the tab group hangs under.
+    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjJzdc"))->DataSet();
+    QCOMPARE(rows->RecordCount(), 1);
+    QCOMPARE(rows->FieldByName(QStringLiteral("DetailNum1")).AsInteger(), 1);
+    // A sheet node hides the strip again.
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
+    QVERIFY(!tabs->isVisibleTo(c.Window));
+}
+
+void TestCaseWindow::oneCaseHidesCaseSwitching() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QVERIFY(!c.Window->BarItem(QStringLiteral("ChangeRecBtn"))->isVisible());
+}
+
+void TestCaseWindow::switchingBetweenCases() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    // A second case in the same file, opened together with the first.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("second"));
+        db.setDatabaseName(c.File);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(
+            QStringLiteral("insert into toRec (RecID, BizID, RecYear, RecYearNum) values (2, 2, 2003, 2)")));
+        QVERIFY(q.exec(QStringLiteral("insert into tbTddjSqs (RecID, SQR) values (2, '李四')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("second"));
+    TRecData records;
+    records.CreateItemType(201);
+    for (int id : {1, 2}) {
+        TRecItem& item = records.Add(id);
+        item.BizID = item.DocBizID = item.PrnBizID = 2;
+        item.DispName = QStringLiteral("案卷%1").arg(id);
+        item.Rights = TRecItem::kAllRights;
+    }
+    TInSheetEditForm window;
+    window.SetRecData(records);
+    QCOMPARE(window.OpenForm(), 0);
+    window.BuildTree();
+    QVERIFY(window.BarItem(QStringLiteral("ChangeRecBtn"))->isVisible());
+    QVERIFY(window.BarItem(QStringLiteral("NextRecBtn"))->isEnabled());
+    QVERIFY(!window.BarItem(QStringLiteral("PriorRecBtn"))->isEnabled());
+    window.ActivateNode(FindNode(window.Tree(), QStringLiteral("土地登记申请书")));
+    window.NextRecord();
+    QCOMPARE(window.CurrentRecordIndex(), 1);
+    QCOMPARE(window.Controller()->RecItem.RecID, 2);
+    QCOMPARE(window.windowTitle(), QStringLiteral("填表-当前案卷:案卷2"));
+    QVERIFY(!window.BarItem(QStringLiteral("NextRecBtn"))->isEnabled());
+    QVERIFY(window.BarItem(QStringLiteral("PriorRecBtn"))->isEnabled());
+    TDataSet* rows = Table(window.Controller(), QStringLiteral("tbTddjSqs"))->DataSet();
+    QCOMPARE(rows->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("李四"));
+    window.PriorRecord();
+    QCOMPARE(window.Controller()->RecItem.RecID, 1);
+}
+
+void TestCaseWindow::cancelOnTheCloseQuestionChangesNothing() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
+    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjSqs"))->DataSet();
+    Put(rows, QStringLiteral("SQR"), QStringLiteral("王五"));
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 1);
+    prompter.Answer(TMsgResult::Cancel);
+    QVERIFY(!c.Main->CloseCaseWindows());
+    QCOMPARE(prompter.Texts().last(), QStringLiteral("是否保存当前案卷数据？"));
+    QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Warning);
+    QCOMPARE(CaseWindows(*c.Main).size(), 1);
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 1);
+    QCOMPARE(rows->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("王五"));
+    QVERIFY(Scalar(c.File, QStringLiteral("select SQR from tbTddjSqs")).isNull());
+    QVERIFY(QFile::exists(c.File));
+    QVERIFY(c.Window->NewFile());
+}
+
+void TestCaseWindow::caseMessagesActOnlyForTheirCase() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QTreeWidgetItem* before = c.Tree()->topLevelItem(0);
+    QVERIFY(!c.Window->CaseMessage(TInSheetEditForm::kMsgRebuildTree, 99));
+    QCOMPARE(c.Tree()->topLevelItem(0), before);
+    const QList<int> path{0, 0};
+    c.Window->ActivateNode(before->child(0));
+    QVERIFY(c.Window->CaseMessage(TInSheetEditForm::kMsgRebuildTree, 1));
+    QVERIFY(c.Tree()->topLevelItem(0) != before);
+    // The node at the same place is chosen again.
+    QCOMPARE(c.Tree()->currentItem(), c.Tree()->topLevelItem(0)->child(0));
+
+    // Messages posted to every window reach only the case's own.
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
+    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjSqs"))->DataSet();
+    Put(rows, QStringLiteral("SQR"), QStringLiteral("赵六"));
+    TInSheetEditForm::PostCaseMessage(TInSheetEditForm::kMsgReopenAll, 99);
+    QCoreApplication::processEvents();
+    QCOMPARE(rows->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("赵六"));
+    // Saving all without validation names the new file first.
+    const QString path2 = c.Dir.File(QStringLiteral("消息.mdb"));
+    prompter.AnswerText(path2);
+    TInSheetEditForm::PostCaseMessage(TInSheetEditForm::kMsgSaveAll, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(Scalar(path2, QStringLiteral("select SQR from tbTddjSqs")).toString(), QStringLiteral("赵六"));
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
+}
+
+void TestCaseWindow::fillSaveCloseAndReopen() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    TInSheetCtrl* ctrl = c.Ctrl();
+
+    // The application: typed into its edits.
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
+    QWidget* host = c.Window->SheetHost(c.Window->ShownSheet());
+    TDataSet* application = Table(ctrl, QStringLiteral("tbTddjSqs"))->DataSet();
+    Put(application, QStringLiteral("SQR"), QStringLiteral("张三"));
+    Put(application, QStringLiteral("ZJHM"), QStringLiteral("330106198001010011"));
+    Shot(c.Main.get(), QStringLiteral("case_window_application"));
+    QVERIFY(host);
+
+    // Two right holders (a multi-record sheet).
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权利人")));
+    TDataSet* holders = Table(ctrl, QStringLiteral("tbTddjQlr"))->DataSet();
+    for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四")}) {
+        c.Ctrl()->CurrentSheet()->AppendGroupRecord(-1);
+        Put(holders, QStringLiteral("QLRMC"), name);
+        Put(holders, QStringLiteral("FE"), 50);
+        holders->Post();
+    }
+
+    // A review opinion as the first version.
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("审核意见")));
+    c.Window->AddMultiSheet();
+    TDataSet* opinions = Table(ctrl, QStringLiteral("tbTddjShyj"))->DataSet();
+    Put(opinions, QStringLiteral("SHYJ"), QStringLiteral("材料齐全，同意登记。"));
+
+    // The parcel record and a building of it with a calculated area.
+    c.Window->AskRecordName = [](const QString&, const QString&) {
+        return QStringLiteral("办公楼");
+    };
+    QTreeWidgetItem* buildings = FindNode(c.Tree(), QStringLiteral("建筑物"), TInSheetEditForm::kNodeGroup);
+    c.Window->ActivateNode(buildings);
+    c.Window->AddRecord();
+    // Its only record: the group node stands for it.
+    QTreeWidgetItem* building = FindNode(c.Tree(), QStringLiteral("建筑物"), TInSheetEditForm::kNodeGroup);
+    QCOMPARE(TInSheetEditForm::NodeValue(building, QStringLiteral("DetailNum1")), QStringLiteral("1"));
+    QTreeWidgetItem* buildingSheet = building->child(0);
+    QVERIFY(buildingSheet);
+    c.Window->ActivateNode(buildingSheet);
+    TDataSet* buildingRows = Table(ctrl, QStringLiteral("tbTddjJzw"))->DataSet();
+    QCOMPARE(buildingRows->FieldByName(QStringLiteral("JZWMC")).AsString(), QStringLiteral("办公楼"));
+    Put(buildingRows, QStringLiteral("JZMJ"), 120.5);
+    Put(buildingRows, QStringLiteral("CS"), 4);
+    buildingRows->Post();
+    QCOMPARE(buildingRows->FieldByName(QStringLiteral("ZJZMJ")).AsFloat(), 482.0);
+    Shot(c.Main.get(), QStringLiteral("case_window_building"));
+
+    // The tab sheet of the parcel.
+    c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权属调查"), TInSheetEditForm::kNodeTabGroup));
+    TDataSet* survey = Table(ctrl, QStringLiteral("tbTddjQsdc"))->DataSet();
+    Put(survey, QStringLiteral("DCY"), QStringLiteral("陈调查"));
+
+    // "全部存盘" names the new file first; then the case is closed and opened again.
+    const QString path = c.Dir.File(QStringLiteral("二〇〇九-登记.mdb"));
+    prompter.AnswerText(path);
+    c.Window->BarItem(QStringLiteral("SaveAllBtn"))->trigger();
+    QVERIFY(!c.Window->NewFile());
+    QVERIFY(!QFile::exists(c.File));
+    QCOMPARE(prompter.Unanswered(), 0);
+    QCOMPARE(ctrl->ModifiedCount(), 0);
+    QVERIFY(c.Main->CloseCaseWindows());
+    QVERIFY(CaseWindows(*c.Main).isEmpty());
+    QVERIFY(QFile::exists(path));
+
+    QVERIFY(OpenRecFile(path));
+    const QList<TInSheetEditForm*> windows = CaseWindows(*c.Main);
+    QCOMPARE(windows.size(), 1);
+    TInSheetEditForm* again = windows.first();
+    QVERIFY(!again->NewFile());
+    QCOMPARE(again->windowTitle(), QStringLiteral("填表-当前案卷:二〇〇九-登记.mdb"));
+    TInSheetCtrl* ctrl2 = again->Controller();
+    again->ActivateNode(FindNode(again->Tree(), QStringLiteral("土地登记申请书")));
+    TDataSet* application2 = Table(ctrl2, QStringLiteral("tbTddjSqs"))->DataSet();
+    QCOMPARE(application2->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("张三"));
+    QCOMPARE(application2->FieldByName(QStringLiteral("ZJHM")).AsString(),
+             QStringLiteral("330106198001010011"));
+    QCOMPARE(Table(ctrl2, QStringLiteral("tbTddjQlr"))->DataSet()->RecordCount(), 2);
+    QTreeWidgetItem* opinionNode = FindNode(again->Tree(), QStringLiteral("审核意见"));
+    QCOMPARE(opinionNode->childCount(), 1);
+    again->ActivateNode(opinionNode->child(0));
+    QCOMPARE(
+        Table(ctrl2, QStringLiteral("tbTddjShyj"))->DataSet()->FieldByName(QStringLiteral("SHYJ")).AsString(),
+        QStringLiteral("材料齐全，同意登记。"));
+    building = FindNode(again->Tree(), QStringLiteral("建筑物"), TInSheetEditForm::kNodeGroup);
+    QCOMPARE(TInSheetEditForm::NodeValue(building, QStringLiteral("DetailNum1")), QStringLiteral("1"));
+    QCOMPARE(Scalar(path, QStringLiteral("select ZJZMJ from tbTddjJzw")).toDouble(), 482.0);
+    QCOMPARE(Scalar(path, QStringLiteral("select DCY from tbTddjQsdc where DetailNum1 = 1")).toString(),
+             QStringLiteral("陈调查"));
+    Shot(c.Main.get(), QStringLiteral("case_window_reopened"));
+    QVERIFY(c.Main->CloseCaseWindows());
+}
+
+QTEST_MAIN(TestCaseWindow)
+#include "tst_case_window.moc"
