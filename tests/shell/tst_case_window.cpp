@@ -7,6 +7,7 @@
 #include "data/utAppState.h"
 #include "data/utDataSet.h"
 #include "data/utRecData.h"
+#include "documents/utImpDocWorkSet.h"
 #include "platform/qxPrompter.h"
 #include "qxTestSupport.h"
 #include "sheets/fmInSheetEdit.h"
@@ -140,6 +141,7 @@ private Q_SLOTS:
     void switchingBetweenCases();
     void cancelOnTheCloseQuestionChangesNothing();
     void caseMessagesActOnlyForTheirCase();
+    void documentsPanelOfTheCase();
     void fillSaveCloseAndReopen();
 };
 
@@ -492,6 +494,42 @@ void TestCaseWindow::caseMessagesActOnlyForTheirCase() {
     QCoreApplication::processEvents();
     QCOMPARE(Scalar(path2, QStringLiteral("select SQR from tbTddjSqs")).toString(), QStringLiteral("赵六"));
     QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
+
+    // The documents window reaches the case windows through the notifier the program
+    // installs.
+    const TImpDocCaseNotifier notifier = SetImpDocCaseNotifier(nullptr);
+    SetImpDocCaseNotifier(notifier);
+    QVERIFY(notifier);
+    before = c.Tree()->topLevelItem(0);
+    notifier(TInSheetEditForm::kMsgRebuildTree, 1);
+    QCoreApplication::processEvents();
+    QVERIFY(c.Tree()->topLevelItem(0) != before);
+}
+
+void TestCaseWindow::documentsPanelOfTheCase() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    auto* documents = c.Window->findChild<QTreeWidget*>(QStringLiteral("ImpDocTree"));
+    QVERIFY(documents);
+    QVERIFY(documents->isVisibleTo(c.Window));
+    QCOMPARE(documents->topLevelItemCount(), 0);
+    // The documents window saved a document: the case window lists it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("docs"));
+        db.setDatabaseName(c.File);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("insert into toRecImpDoc (RecID, ImpDocNum, ImpDocID, ImpDocName) "
+                                      "values (1, 1, 1001, '建设用地申请表')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("docs"));
+    QVERIFY(c.Window->CaseMessage(TInSheetEditForm::kMsgReopenDocumentTables, 1));
+    QCOMPARE(documents->topLevelItemCount(), 1);
+    QCOMPARE(documents->topLevelItem(0)->text(0), QStringLiteral("建设用地申请表"));
+    Shot(c.Main.get(), QStringLiteral("case_window_documents"));
+    QCOMPARE(prompter.Calls().size(), 0);
 }
 
 void TestCaseWindow::fillSaveCloseAndReopen() {
