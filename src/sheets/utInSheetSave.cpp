@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QSet>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -97,9 +98,12 @@ TFilePlan SettleFiles(const QList<TCustomField*>& fields) {
 }
 
 // The sheet's tables and the case's document list in one transaction: either all of
-// it is written or none of it (the data sets then keep their pending changes).
-void WriteSheetTables(const QList<TDataSetPtr>& sets, int inSheetId, int recId) {
+// it is written or none of it (the data sets then keep their pending changes). True
+// when the write is final; false when it is part of a larger transaction of the caller
+// (group records), which may still be rolled back.
+bool WriteSheetTables(const QList<TDataSetPtr>& sets, int inSheetId, int recId) {
     sqlite3* db = Sql::Handle(RecDb());
+    const bool final = sqlite3_get_autocommit(db) != 0;
     QList<TDataSetPtr> pending;
     for (const TDataSetPtr& ds : sets) {
         if (!ds || !ds->Active() || ds->ChangeCount() == 0)
@@ -120,6 +124,7 @@ void WriteSheetTables(const QList<TDataSetPtr>& sets, int inSheetId, int recId) 
     transaction.Commit();
     for (const TDataSetPtr& ds : pending)
         ds->AcceptWrittenUpdates();
+    return final;
 }
 
 } // namespace
@@ -231,10 +236,13 @@ void TInSheet::WriteTables() {
             throw EQxError(QStringLiteral("表单[%1]中有不能保存的数据，请修改后再存盘").arg(SheetName()));
         sets << table->DataSetPtr();
     }
-    WriteSheetTables(sets, InSheetID(), RecID());
+    const bool final = WriteSheetTables(sets, InSheetID(), RecID());
 
-    for (const QString& name : files.Delete)
-        DeleteFileIn(files.Folder, name);
+    // Replaced files go only once nothing can bring back the rows naming them; inside
+    // a larger transaction they stay (a spare file is better than a missing one).
+    if (final)
+        for (const QString& name : files.Delete)
+            DeleteFileIn(files.Folder, name);
     for (const auto& done : files.Done)
         done();
     MarkModified(false);

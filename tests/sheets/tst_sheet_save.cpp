@@ -5,6 +5,10 @@
 #include "platform/qxPrompter.h"
 #include "qxSheetCase.h"
 #include "sheets/utCustomField.h"
+#include "sheets/utFileField.h"
+
+#include <QFile>
+#include <QUuid>
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -25,6 +29,7 @@ private Q_SLOTS:
     void saveAllReportsEverySheetAndSavesNothing();
     void failedSaveWritesNothing_data();
     void failedSaveWritesNothing();
+    void replacedFileGoesOnlyWithAFinalSave();
     void versions();
     void modifiedVersionIsCheckedBeforeMoving();
 };
@@ -163,6 +168,56 @@ void TestSheetSave::failedSaveWritesNothing() {
         c.RecValue(QStringLiteral("select CLMC from TBTDDJSHYJD20304 where SeniorDetailNum = 1")).toString(),
         QStringLiteral("身份证明"));
     QVERIFY(!sheet->Modified());
+}
+
+void TestSheetSave::replacedFileGoesOnlyWithAFinalSave() {
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(1), QString());
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString oldName = QStringLiteral("old_%1.txt").arg(tag);
+    const QString newName = QStringLiteral("new_%1.txt").arg(tag);
+    const QString folder = c.Dir.File(QStringLiteral("cases/2009-001"));
+    QVERIFY(QDir().mkpath(folder));
+    auto write = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    QVERIFY(write(folder + u'/' + oldName));
+    const QString temp = FileFieldTempFolder() + u'/' + newName;
+    QVERIFY(write(temp));
+    c.Rec(QStringLiteral("insert into tbJsydFjhd (RecID, SQFJ) values (1, '%1')").arg(oldName));
+    QCOMPARE(c.Open(), 0);
+    TInSheet* sheet = c.Activate(105);
+    auto* file = qobject_cast<TFileField*>(sheet->FindFieldByID(10510));
+    QVERIFY(file);
+    // The clerk chose another file for the field.
+    auto choose = [&] {
+        TSheetCase::Put(c.Rows(QStringLiteral("tbJsydFjhd")), QStringLiteral("SQFJ"), newName);
+        file->StoredName = newName;
+        file->OldStoredName = oldName;
+        file->FileChanged = true;
+    };
+    choose();
+
+    // Written as part of a larger transaction that is then undone: the row still names
+    // the old file, which must still be there.
+    {
+        TSqlTransaction outer(c.RecHandle());
+        sheet->WriteTables();
+    }
+    QCOMPARE(c.RecValue(QStringLiteral("select SQFJ from tbJsydFjhd")).toString(), oldName);
+    QVERIFY(QFile::exists(folder + u'/' + oldName));
+
+    // A save of its own is final: the replaced file goes.
+    c.Ctrl->ReopenAll();
+    choose();
+    QCOMPARE(sheet->SaveChecked(), QString());
+    QCOMPARE(c.RecValue(QStringLiteral("select SQFJ from tbJsydFjhd")).toString(), newName);
+    QVERIFY(QFile::exists(folder + u'/' + newName));
+    QVERIFY(!QFile::exists(folder + u'/' + oldName));
+    QFile::remove(temp);
+    QVERIFY(prompter.Calls().isEmpty());
 }
 
 void TestSheetSave::versions() {
