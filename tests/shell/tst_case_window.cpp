@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,6 +87,21 @@ QVariant Scalar(const QString& file, const QString& sql) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return value;
+}
+
+// Types text as key presses (characters outside ASCII as keys carrying that text, as
+// an input method hands them over).
+void Type(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(w, ch.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(w, &release);
+        }
+    }
 }
 
 void Shot(QWidget* w, const QString& name) {
@@ -541,11 +557,22 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     // The application: typed into its edits.
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
     QWidget* host = c.Window->SheetHost(c.Window->ShownSheet());
-    TDataSet* application = Table(ctrl, QStringLiteral("tbTddjSqs"))->DataSet();
-    Put(application, QStringLiteral("SQR"), QStringLiteral("张三"));
-    Put(application, QStringLiteral("ZJHM"), QStringLiteral("330106198001010011"));
-    Shot(c.Main.get(), QStringLiteral("case_window_application"));
     QVERIFY(host);
+    for (const auto& [name, text] : {std::pair{"edSQR", QStringLiteral("张三")},
+                                     std::pair{"edZJHM", QStringLiteral("330106198001010011")},
+                                     std::pair{"edSQRQ", QStringLiteral("20090315")}}) {
+        auto* edit = host->findChild<QLineEdit*>(QLatin1String(name));
+        QVERIFY2(edit, name);
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_Home);
+        Type(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    TDataSet* application = Table(ctrl, QStringLiteral("tbTddjSqs"))->DataSet();
+    QCOMPARE(application->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("张三"));
+    QCOMPARE(host->findChild<QLineEdit*>(QStringLiteral("edSQRQ"))->text(), QStringLiteral("2009-03-15"));
+    QCOMPARE(application->FieldByName(QStringLiteral("SQRQ")).AsDateTime().date(), QDate(2009, 3, 15));
+    Shot(c.Main.get(), QStringLiteral("case_window_application"));
 
     // Two right holders (a multi-record sheet).
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权利人")));
