@@ -198,6 +198,8 @@ private:
     void DeleteTabRows(TInsheetGroup* tabGroup, int number, QList<TInSheet*>& touched);
     // The rows of a table's nested detail tables under its row n.
     void DeleteNestedRows(TSheetData* table, int seniorNumber);
+    // Saves every modified sheet (each on its own); false when one refuses.
+    bool SaveModifiedSheets();
     TInSheet* SheetOfTable(const TSheetData* table) const;
     // The number of a record's parent record, 0 when none.
     int SeniorOfRecord(const TInsheetGroup* group, int number) const;

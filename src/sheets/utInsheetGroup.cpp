@@ -368,6 +368,8 @@ int TInSheetCtrl::AddGroupRecord(TInsheetGroup* group, int seniorNumber, const Q
                 number = qMax(number, IntOf(*rows, "DetailNum1") + 1);
     }
 
+    if (!SaveModifiedSheets())
+        return -1;
     QList<TInSheet*> touched;
     try {
         TSqlTransaction transaction(Sql::Handle(RecDb()));
@@ -509,8 +511,17 @@ void TInSheetCtrl::DeleteNestedRows(TSheetData* table, int seniorNumber) {
     }
 }
 
+bool TInSheetCtrl::SaveModifiedSheets() {
+    // The clerk's own changes are written on their own first: a group operation that
+    // fails is rolled back and its tables read again, which must not take them along.
+    for (int i = 0; i < FSheets.size(); ++i)
+        if (TInSheet* sheet = InSheet(i); sheet && sheet->Modified() && !sheet->SaveChecked().isEmpty())
+            return false;
+    return true;
+}
+
 bool TInSheetCtrl::DeleteGroupRecord(TInsheetGroup* group, int number) {
-    if (!group)
+    if (!group || !SaveModifiedSheets())
         return false;
     QList<TInSheet*> touched;
     try {

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void failedAddKeepsNothing();
     void recordsInTabSheets();
     void deletingARecordTakesItsSubRecords();
+    void failedDeleteKeepsTheClerksChanges();
     void captionChangesItsDisplayField();
 };
 
@@ -204,6 +205,33 @@ void TestSheetGroups::deletingARecordTakesItsSubRecords() {
     ctrl->ShowRecordInSheet(ctrl->SheetIndexByID(208), parcels, 3);
     QVERIFY(c.Rows(kPoints)->IsEmpty());
     QVERIFY(prompter.Calls().isEmpty());
+}
+
+void TestSheetGroups::failedDeleteKeepsTheClerksChanges() {
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    QCOMPARE(c.Open(), 0);
+    TInSheetCtrl* ctrl = c.Ctrl.get();
+    TInsheetGroup* parcels = ctrl->GroupByID(21);
+    ctrl->AddGroupRecord(parcels, 0, QStringLiteral("一号宗地"));
+    ctrl->AddGroupRecord(parcels, 0, QStringLiteral("二号宗地"));
+    // The clerk is typing a parcel code when the delete of the other parcel fails.
+    TInSheet* sheet = c.Activate(205);
+    QVERIFY(ctrl->PositionOnRecord(ctrl->SheetIndexByID(205), 2, 0));
+    TSheetCase::Put(c.Rows(kParcels), QStringLiteral("ZDBM"), QStringLiteral("330106002"));
+    QVERIFY(sheet->Modified());
+    c.Rec(QStringLiteral("create trigger refuse before delete on toBiz2GroupInfo begin select "
+                         "raise(abort, 'refused'); end"));
+    QVERIFY(!ctrl->DeleteGroupRecord(parcels, 1));
+    QCOMPARE(prompter.Calls().size(), 1);
+    QVERIFY(prompter.Texts().at(0).startsWith(QStringLiteral("删除记录失败：")));
+    // Parcel 1 is all there; the code typed for parcel 2 was kept.
+    QCOMPARE(c.RecCount(kParcels), 2);
+    QCOMPARE(c.RecCount(kGroupInfo), 2);
+    QCOMPARE(c.RecValue(QStringLiteral("select ZDBM from tbTddjZdxx where DetailNum1 = 2")).toString(),
+             QStringLiteral("330106002"));
+    QVERIFY(!sheet->Modified());
 }
 
 void TestSheetGroups::captionChangesItsDisplayField() {
