@@ -27,6 +27,7 @@ private Q_SLOTS:
     void recordsInTabSheets();
     void deletingARecordTakesItsSubRecords();
     void failedDeleteKeepsTheClerksChanges();
+    void subRecordsWithoutDisplayField();
     void captionChangesItsDisplayField();
 };
 
@@ -232,6 +233,29 @@ void TestSheetGroups::failedDeleteKeepsTheClerksChanges() {
     QCOMPARE(c.RecValue(QStringLiteral("select ZDBM from tbTddjZdxx where DetailNum1 = 2")).toString(),
              QStringLiteral("330106002"));
     QVERIFY(!sheet->Modified());
+}
+
+void TestSheetGroups::subRecordsWithoutDisplayField() {
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2, {DemoDir(), SourcePath(QStringLiteral("tests/sheets/data/groups"))}), QString());
+    QCOMPARE(c.Open(), 0);
+    TInSheetCtrl* ctrl = c.Ctrl.get();
+    TInsheetGroup* parcels = ctrl->GroupByID(21);
+    TInsheetGroup* buildings = ctrl->GroupByID(22);
+    QCOMPARE(buildings->FirstFieldID, -1);
+    ctrl->AddGroupRecord(parcels, 0, QStringLiteral("一号宗地"));
+    ctrl->AddGroupRecord(parcels, 0, QStringLiteral("二号宗地"));
+    // The owning sheet still gets a row per building.
+    QCOMPARE(ctrl->AddGroupRecord(buildings, 1, QString()), 1);
+    QCOMPARE(ctrl->AddGroupRecord(buildings, 2, QString()), 2);
+    QCOMPARE(c.RecCount(kBuildings), 2);
+    QCOMPARE(ctrl->RecordCaption(buildings, 1), QStringLiteral("建筑物"));
+    QVERIFY(ctrl->DeleteGroupRecord(parcels, 1));
+    QCOMPARE(c.RecValue(QStringLiteral("select group_concat(DetailNum1) from tbTddjJzw")).toString(),
+             QStringLiteral("2"));
+    QCOMPARE(c.RecCount(kGroupInfo, QStringLiteral("GroupID = 22")), 1);
+    QVERIFY(prompter.Calls().isEmpty());
 }
 
 void TestSheetGroups::captionChangesItsDisplayField() {
