@@ -613,7 +613,9 @@ void TInSheetEditForm::PriorRecord() {
 void TInSheetEditForm::SwitchCase(int index) {
     if (!FCtrl || index < 0 || index >= FRecData.Count() || index == FRecIndex)
         return;
-    FCtrl->Reload(FRecData.Item(index));
+    // A refused save keeps the window on the current case.
+    if (!FCtrl->ReloadChecked(FRecData.Item(index)))
+        return;
     FRecIndex = index;
     BarItem(QStringLiteral("NextRecBtn"))->setEnabled(index < FRecData.Count() - 1);
     BarItem(QStringLiteral("PriorRecBtn"))->setEnabled(index > 0);
