@@ -359,6 +359,7 @@ void TestFieldControls::chineseNumerals_data() {
                                    << int(Qt::ControlModifier | Qt::KeypadModifier) << "九";
     QTest::newRow("text Ctrl+Alt+9") << "Text" << int(Qt::Key_9) << ctrlAlt << "Ⅸ";
     QTest::newRow("integer Ctrl+5") << "N" << int(Qt::Key_5) << ctrl << "";
+    QTest::newRow("integer Ctrl+Alt+5") << "N" << int(Qt::Key_5) << ctrlAlt << "";
 }
 
 void TestFieldControls::chineseNumerals() {
