@@ -262,10 +262,13 @@ bool TCustomField::ControlKeyDown(QWidget* sender, int key, Qt::KeyboardModifier
         column = GridSelectedField(sender);
     else
         return false;
-    if (!IsTextColumn(column))
-        return false;
     const bool ctrl = shift & Qt::ControlModifier;
     const bool alt = shift & Qt::AltModifier;
+    if (!IsTextColumn(column)) {
+        // The numeral keys mean nothing in a number: Ctrl+Alt+digit is not let through
+        // as the digit (toolkits read Ctrl+Alt as AltGr and type the plain key).
+        return column && ctrl && alt && key >= Qt::Key_0 && key <= Qt::Key_9;
+    }
     static const char16_t* const roman[] = {u"Ⅰ", u"Ⅱ", u"Ⅲ", u"Ⅳ", u"Ⅴ", u"Ⅵ", u"Ⅶ", u"Ⅷ", u"Ⅸ"};
     static const char16_t* const chinese[] = {u"零", u"一", u"二", u"三", u"四",
                                               u"五", u"六", u"七", u"八", u"九"};
