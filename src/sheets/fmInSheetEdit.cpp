@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -85,6 +86,7 @@ TInSheetEditForm::TInSheetEditForm(QWidget* parent) : QWidget(parent) {
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setExpandsOnDoubleClick(true);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->viewport()->installEventFilter(this);
     QPalette treePalette = FTree->palette();
     treePalette.setColor(QPalette::Base, kPanelColor);
     FTree->setPalette(treePalette);
@@ -389,6 +391,11 @@ void TInSheetEditForm::PrepareHosts() {
 }
 
 bool TInSheetEditForm::eventFilter(QObject* watched, QEvent* event) {
+    // The right button works on the chosen node: it does not choose another one.
+    if (watched == FTree->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
     // The mouse wheel moves a sheet by one step, as its scroll bar's arrows do.
     if (event->type() == QEvent::Wheel) {
         for (const auto& box : FScrollBoxes) {

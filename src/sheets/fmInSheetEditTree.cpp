@@ -476,8 +476,13 @@ void TInSheetEditForm::DeleteRecord() {
     TInsheetGroup* group = GroupOfNode(record);
     if (!FCtrl || !record || !group)
         return;
+    // A group node standing for its single record names the record.
+    const QString text =
+        NodeKind(record) == kNodeRecord
+            ? record->text(0)
+            : FCtrl->RecordCaption(group, NodeValue(record, QStringLiteral("DetailNum1")).toInt());
     const QString question =
-        QStringLiteral("确实要删除\"") + record->text(0) + QStringLiteral("\"节点下所有关联表单吗？");
+        QStringLiteral("确实要删除\"") + text + QStringLiteral("\"节点下所有关联表单吗？");
     if (Prompter().Message(TMsgKind::Warning, question, TMsgButtons::OkCancel) != TMsgResult::Ok)
         return;
     if (!FCtrl->DeleteGroupRecord(group, NodeValue(record, QStringLiteral("DetailNum1")).toInt()))

@@ -149,6 +149,7 @@ private Q_SLOTS:
     void groupRecordsAtTheFirstBuild();
     void nodesShowTheirButtons_data();
     void nodesShowTheirButtons();
+    void mouseAndKeysChooseNodes();
     void addingAndDeletingRecords();
     void recordNameAndDisplayFieldInfo();
     void versionsOfAVersionedSheet();
@@ -245,6 +246,27 @@ void TestCaseWindow::nodesShowTheirButtons() {
         QVERIFY2(c.Window->BarItem(name)->isVisible(), qPrintable(name));
     for (const QString& name : hidden)
         QVERIFY2(!c.Window->BarItem(name)->isVisible(), qPrintable(name));
+}
+
+void TestCaseWindow::mouseAndKeysChooseNodes() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    QTreeWidget* tree = c.Tree();
+    QTreeWidgetItem* application = FindNode(tree, QStringLiteral("土地登记申请书"));
+    QTreeWidgetItem* holders = FindNode(tree, QStringLiteral("权利人"));
+    const QPoint at = tree->visualItemRect(application).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(tree->currentItem(), application);
+    QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("土地登记申请书"));
+    // The right button leaves the chosen node as it is.
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(holders).center());
+    QCOMPARE(tree->currentItem(), application);
+    // Down moves to the next node and shows it.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("宗地情况"));
+    QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("宗地情况"));
 }
 
 void TestCaseWindow::addingAndDeletingRecords() {
