@@ -69,6 +69,12 @@ TReportDataMainForm::TReportDataMainForm(const QString& programDir, QWidget* par
 }
 
 TReportDataMainForm::~TReportDataMainForm() {
+    // Child windows go first, while this window and the data module they use are
+    // whole; their close handler must not run on a window being taken down.
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList()) {
+        disconnect(sub, nullptr, this, nullptr);
+        delete sub;
+    }
     FormDestroy();
     if (MainHost() == this)
         SetMainHost(nullptr);

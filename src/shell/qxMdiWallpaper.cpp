@@ -39,7 +39,8 @@ TMDIWallpaper::TMDIWallpaper(QMainWindow* frame) : QObject(frame), FFrame(frame)
         throw EQxError(QStringLiteral("Only one instance of TMDIWallpaper allowed"));
     frame->setProperty(kProperty, true);
     FPicture = DefaultPicture();
-    FArea->viewport()->installEventFilter(this);
+    FViewport = FArea->viewport();
+    FViewport->installEventFilter(this);
 }
 
 TMDIWallpaper::~TMDIWallpaper() {
@@ -58,9 +59,11 @@ void TMDIWallpaper::SetMode(TMode mode) {
 }
 
 bool TMDIWallpaper::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != FArea->viewport() || event->type() != QEvent::Paint)
+    // Events reach the filter while the main window takes its area down: nothing but
+    // a paint of the live viewport is looked at.
+    if (event->type() != QEvent::Paint || !FViewport || watched != FViewport)
         return false;
-    QWidget* viewport = FArea->viewport();
+    QWidget* viewport = FViewport;
     QPainter p(viewport);
     p.fillRect(viewport->rect(), FArea->background());
     if (!FPicture.isNull()) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 
 class QMainWindow;
 class QMdiArea;
@@ -27,6 +28,8 @@ protected:
 private:
     QMainWindow* FFrame;
     QMdiArea* FArea;
+    // Compared with without touching the area, which may be going already.
+    QPointer<QWidget> FViewport;
     QPixmap FPicture;
     TMode FMode = TopLeft;
 };
