@@ -7,6 +7,7 @@
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
 #include "data/utRecData.h"
+#include "qxBench.h"
 #include "qxTestSupport.h"
 #include "sheets/fmInSheetEdit.h"
 #include "sheets/utInSheetCtrl.h"
@@ -26,11 +27,6 @@ int LargestBusiness(TDataMain& dm) {
     QSqlQuery q(dm.MainConn());
     q.exec(QStringLiteral("select BizID from tcBizInSheet group by BizID order by count(*) desc limit 1"));
     return q.next() ? q.value(0).toInt() : 1;
-}
-
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "data/utSheetLoaders.h"
 #include "data/utSqlite.h"
 #include "dbutil/utTableCopy.h"
+#include "qxBench.h"
 #include "qxTestSupport.h"
 
 #include <QCoreApplication>
@@ -32,11 +33,6 @@ constexpr int kApplyRows = 10000;
 constexpr int kSheetTables = 20;
 constexpr int kSheetRows = 1000;
 constexpr int kRuns = 5;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -3,6 +3,7 @@
 // Target: under 50 ms.
 #include "platform/utComponentStream.h"
 #include "platform/utLayoutGraphics.h"
+#include "qxBench.h"
 #include "sheets/utFormBuilder.h"
 
 #include <QApplication>
@@ -96,11 +97,6 @@ int CountControls(const std::vector<TStreamComponent>& roots) {
         n += CountControls(r.Children);
     }
     return n;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

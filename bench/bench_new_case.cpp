@@ -3,6 +3,7 @@
 // INSERT … SELECT, one transaction).
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
+#include "qxBench.h"
 #include "qxTestSupport.h"
 #include "shell/utRecFile.h"
 
@@ -75,11 +76,6 @@ double RawCopy(const QString& config, const QString& target, const QStringList& 
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return timer.nsecsElapsed() / 1e6;
-}
-
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // fields bound and calculated) for the demo's largest business type.
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
+#include "qxBench.h"
 #include "qxTestSupport.h"
 #include "sheets/utFieldFactory.h"
 #include "sheets/utInSheet.h"
@@ -28,11 +29,6 @@ QList<int> BusinessesBySize(TDataMain& dm) {
     while (q.next())
         ids << q.value(0).toInt();
     return ids;
-}
-
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 } // namespace

@@ -622,15 +622,6 @@ void TInSheetEditForm::AfterSave(TCustomSheet* sheet) {
     }
     FBuilding = building;
     // The detail tables return to the row their master is on.
-    for (TSheetData* table : sheet->SheetDatas()) {
-        if (table->Details.isEmpty() || !table->DataSet() || !table->DataSet()->Active())
-            continue;
-        if (!table->DataSet()->IsEmpty()) {
-            TSuspendEvents still(*table->DataSet());
-            table->DataSet()->Locate(table->DetailFieldName.isEmpty() ? QStringLiteral("DetailNum1")
-                                                                      : table->DetailFieldName,
-                                     table->CurrentDetailNum);
-        }
-        table->FilterDetails();
-    }
+    for (TSheetData* table : sheet->SheetDatas())
+        table->ReturnToCurrentRow();
 }

@@ -5,6 +5,7 @@
 #include "data/utSheetLoaders.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
+#include "platform/qxWaitCursor.h"
 #include "platform/utLayoutGraphics.h"
 #include "sheets/utCustomField.h"
 #include "sheets/utFieldFactory.h"
@@ -221,16 +222,7 @@ void TCustomSheet::SetActive(bool active) {
         return;
     }
     if (!FLoaded) {
-        const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-        if (cursor)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestore {
-            bool On;
-            ~TRestore() {
-                if (On)
-                    QApplication::restoreOverrideCursor();
-            }
-        } restore{cursor};
+        TWaitCursor wait;
         LoadLayout();
         LoadFields();
         BindControls(Host);

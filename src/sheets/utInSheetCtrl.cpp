@@ -380,15 +380,8 @@ bool TInSheetCtrl::LoadRecordData() {
             master->Details << detail;
     }
     // Masters start on their newest row, their details on that row's rows.
-    for (TSheetData* table : FSheetDataList) {
-        if (table->Details.isEmpty())
-            continue;
-        if (TDataSet* ds = table->DataSet(); ds && ds->Active() && !ds->IsEmpty()) {
-            TSuspendEvents still(*ds);
-            ds->Locate(table->DetailFieldName, table->CurrentDetailNum);
-        }
-        table->FilterDetails();
-    }
+    for (TSheetData* table : FSheetDataList)
+        table->ReturnToCurrentRow();
     return true;
 }
 
@@ -448,15 +441,8 @@ bool TInSheetCtrl::ReloadChecked(const TRecItem& item) {
         if (!table->SortString.isEmpty())
             table->SetSortString(table->SortString);
     }
-    for (TSheetData* table : FSheetDataList) {
-        if (table->Details.isEmpty())
-            continue;
-        if (TDataSet* ds = table->DataSet(); ds && ds->Active() && !ds->IsEmpty()) {
-            TSuspendEvents still(*ds);
-            ds->Locate(table->DetailFieldName, table->CurrentDetailNum);
-        }
-        table->FilterDetails();
-    }
+    for (TSheetData* table : FSheetDataList)
+        table->ReturnToCurrentRow();
     for (int i = 0; i < FSheets.size(); ++i) {
         TInSheet* sheet = InSheet(i);
         if (!sheet)

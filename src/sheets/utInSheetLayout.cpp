@@ -4,6 +4,7 @@
 
 #include "data/utDataSet.h"
 #include "platform/qxError.h"
+#include "platform/qxWaitCursor.h"
 #include "sheets/qxDBControls.h"
 #include "sheets/qxDBGrid.h"
 #include "sheets/qxDBNavBtn.h"
@@ -70,23 +71,6 @@ bool LayoutControlReadOnly(const QWidget* control) {
         return !control->isEnabled();
     return false;
 }
-
-class TWaitCursor {
-public:
-    TWaitCursor() : FOn(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (FOn)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor() {
-        if (FOn)
-            QApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    bool FOn;
-};
 
 } // namespace
 

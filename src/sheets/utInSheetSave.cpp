@@ -8,6 +8,7 @@
 #include "data/utSqlite.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
+#include "platform/qxWaitCursor.h"
 #include "sheets/utCustomField.h"
 #include "sheets/utFileField.h"
 #include "sheets/utInSheet.h"
@@ -213,16 +214,7 @@ QString TInSheet::Validate() {
 // ---- saving ------------------------------------------------------------------------
 
 void TInSheet::WriteTables() {
-    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (cursor)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestore {
-        bool On;
-        ~TRestore() {
-            if (On)
-                QApplication::restoreOverrideCursor();
-        }
-    } restore{cursor};
+    TWaitCursor wait;
 
     const QList<TSheetData*> tables = SheetDatas();
     TFilePlan files = SettleFiles(FFields);

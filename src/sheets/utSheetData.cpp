@@ -424,6 +424,17 @@ bool TSheetData::DoBeforeScroll(TDataSet& ds) {
     return true;
 }
 
+void TSheetData::ReturnToCurrentRow() {
+    if (Details.isEmpty())
+        return;
+    if (TDataSet* ds = DataSet(); ds && ds->Active() && !ds->IsEmpty()) {
+        TSuspendEvents still(*ds);
+        ds->Locate(DetailFieldName.isEmpty() ? QStringLiteral("DetailNum1") : DetailFieldName,
+                   CurrentDetailNum);
+    }
+    FilterDetails();
+}
+
 void TSheetData::FilterDetails() {
     for (TSheetData* detail : Details) {
         if (!detail || !detail->DataSet() || !detail->DataSet()->Active())

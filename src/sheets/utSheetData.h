@@ -83,6 +83,9 @@ public:
     void ApplyDefaultsToCurrentRow();
     // Filters the detail tables to the rows of the current master row.
     void FilterDetails();
+    // A master goes back (quietly) to the row numbered CurrentDetailNum and its details
+    // show that row's rows again.
+    void ReturnToCurrentRow();
     // Points the browse fields of the sheet at the source row of this row's number.
     void PositionBrowseFields();
 

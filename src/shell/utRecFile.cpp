@@ -15,6 +15,7 @@
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
+#include "platform/qxWaitCursor.h"
 #include "printing/utPrnSheetItemType.h"
 #include "sheets/fmInSheetEdit.h"
 #include "sheets/utCaseFileHooks.h"
@@ -30,13 +31,6 @@
 #include <QUuid>
 
 namespace {
-
-// Hourglass for the duration of a scope, restored on every way out.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 TDataMain& DataMain() {
     TDataMain* dm = TDataMain::Instance();
