@@ -640,9 +640,8 @@ void TInSheetEditForm::SetupDocPanel() {
         return;
     QWidget* list = FDocPanel->DocumentList();
     QWidget* pages = FDocPanel->PagePanel();
-    list->setParent(FTreePanel);
-    static_cast<QSplitter*>(FTreePanel)->addWidget(list);
-    static_cast<QSplitter*>(FTreePanel)->setSizes({400, 200});
+    FTreePanel->addWidget(list);
+    FTreePanel->setSizes({400, 200});
     FStack->addWidget(pages);
     connect(FDocPanel.get(), &TCaseDocPanel::DocumentSelected, this,
             [this] { FStack->setCurrentWidget(FDocPanel->PagePanel()); });

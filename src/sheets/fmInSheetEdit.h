@@ -184,7 +184,7 @@ private:
     QHash<QString, QAction*> FItems;
     QMenu* FPopupMenu = nullptr;
     QSplitter* FSplitter = nullptr;
-    QWidget* FTreePanel = nullptr;
+    QSplitter* FTreePanel = nullptr;
     QTreeWidget* FTree = nullptr;
     QWidget* FSheetPanel = nullptr;
     QTabBar* FTab = nullptr;

@@ -16,8 +16,24 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <functional>
 
 namespace {
+
+// Points a link at a source: the old connections go, and refresh runs whenever the
+// source is opened or closed, gets other rows or moves. Callers add what else they
+// follow; an empty source leaves nothing connected.
+void FollowSource(QList<QMetaObject::Connection>& connections, TDataSource* source, QObject* receiver,
+                  const std::function<void()>& refresh) {
+    for (const auto& c : connections)
+        QObject::disconnect(c);
+    connections.clear();
+    if (!source)
+        return;
+    connections << QObject::connect(source, &TDataSource::ActiveChanged, receiver, refresh);
+    connections << QObject::connect(source, &TDataSource::DataSetChanged, receiver, refresh);
+    connections << QObject::connect(source, &TDataSource::DataSetScrolled, receiver, refresh);
+}
 
 // Shows a blob column as the picture of a TDBImage and stores a pasted picture.
 class TImageDataLink : public QObject {
@@ -27,17 +43,9 @@ public:
     }
 
     void SetSource(TDataSource* source) {
-        for (const auto& c : FConnections)
-            disconnect(c);
-        FConnections.clear();
         FSource = source;
+        FollowSource(FConnections, source, this, [this] { ShowValue(); });
         if (source) {
-            auto show = [this] {
-                ShowValue();
-            };
-            FConnections << connect(source, &TDataSource::ActiveChanged, this, show);
-            FConnections << connect(source, &TDataSource::DataSetChanged, this, show);
-            FConnections << connect(source, &TDataSource::DataSetScrolled, this, show);
             FConnections << connect(source, &TDataSource::RecordChanged, this, [this](TDataField* field) {
                 if (!FStoring && (!field || field == Field()))
                     ShowValue();
@@ -102,19 +110,10 @@ public:
     }
 
     void SetSource(TDataSource* source) {
-        for (const auto& c : FConnections)
-            disconnect(c);
-        FConnections.clear();
         FSource = source;
-        if (source) {
-            auto update = [this] {
-                UpdateButtons();
-            };
-            FConnections << connect(source, &TDataSource::ActiveChanged, this, update);
-            FConnections << connect(source, &TDataSource::DataSetChanged, this, update);
-            FConnections << connect(source, &TDataSource::DataSetScrolled, this, update);
-            FConnections << connect(source, &TDataSource::StateChanged, this, update);
-        }
+        FollowSource(FConnections, source, this, [this] { UpdateButtons(); });
+        if (source)
+            FConnections << connect(source, &TDataSource::StateChanged, this, [this] { UpdateButtons(); });
         UpdateButtons();
     }
 
@@ -204,18 +203,13 @@ public:
     explicit TDisplayLink(QWidget* control) : QObject(control), FControl(control) {}
 
     void SetSource(TDataSource* source, const QString& fieldName) {
-        for (const auto& c : FConnections)
-            disconnect(c);
-        FConnections.clear();
         FSource = source;
         FFieldName = fieldName;
+        const auto show = [this] {
+            ShowValue();
+        };
+        FollowSource(FConnections, source, this, show);
         if (source) {
-            auto show = [this] {
-                ShowValue();
-            };
-            FConnections << connect(source, &TDataSource::ActiveChanged, this, show);
-            FConnections << connect(source, &TDataSource::DataSetChanged, this, show);
-            FConnections << connect(source, &TDataSource::DataSetScrolled, this, show);
             FConnections << connect(source, &TDataSource::RecordChanged, this, show);
             FConnections << connect(source, &TDataSource::LayoutChanged, this, show);
         }

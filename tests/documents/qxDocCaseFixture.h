@@ -8,6 +8,8 @@
 #include "data/utAppState.h"
 #include "data/utRecData.h"
 #include "data/utSqlite.h"
+#include "documents/utImpDocWorkSet.h"
+#include "platform/qxPrompter.h"
 #include "qxTestSupport.h"
 #include "shell/utRecFile.h"
 #include "utConfigDbBuilder.h"
@@ -120,5 +122,41 @@ public:
     static QByteArray ReadFile(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+// What the work-set tests keep between init() and cleanup(): the case, the prompter,
+// the work set under test and a folder of source files to add as pages.
+class TWorkSetTestBase : public QObject {
+protected:
+    std::unique_ptr<TDocCaseFixture> F;
+    std::unique_ptr<TScriptedPrompter> P;
+    std::unique_ptr<TImpDocWorkSet> W;
+    QTemporaryDir Sources;
+
+    // A fresh case and prompter; empty on success.
+    QString StartCase() {
+        F = std::make_unique<TDocCaseFixture>();
+        const QString error = F->Setup();
+        P = std::make_unique<TScriptedPrompter>();
+        return error;
+    }
+    void EndCase() {
+        W.reset();
+        P.reset();
+        F.reset();
+        SetImpDocCaseNotifier(nullptr);
+    }
+    TImpDocWorkSet& OpenSet(qint64 rights = TRecItem::kAllRights) {
+        W = std::make_unique<TImpDocWorkSet>(F->Item(rights), 1);
+        const int result = W->Open();
+        if (result != 0)
+            qWarning("Open gave %d", result);
+        return *W;
+    }
+    QString Source(const QString& name, const QByteArray& bytes = "page") {
+        const QString path = Sources.filePath(name);
+        TDocCaseFixture::WriteFile(path, bytes);
+        return path;
     }
 };

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-class TestImpDocPages : public QObject {
+class TestImpDocPages : public TWorkSetTestBase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -35,39 +35,15 @@ private Q_SLOTS:
     void editedThenRemovedPageLosesItsFile();
     void fetchingWorkingCopies();
     void hostileLocationsStayInside();
-
-private:
-    std::unique_ptr<TDocCaseFixture> F;
-    std::unique_ptr<TScriptedPrompter> P;
-    std::unique_ptr<TImpDocWorkSet> W;
-    QTemporaryDir Sources;
-
-    TImpDocWorkSet& OpenSet(qint64 rights = TRecItem::kAllRights) {
-        W = std::make_unique<TImpDocWorkSet>(F->Item(rights), 1);
-        const int result = W->Open();
-        if (result != 0)
-            qWarning("Open gave %d", result);
-        return *W;
-    }
-    QString Source(const QString& name, const QByteArray& bytes = "page") {
-        const QString path = Sources.filePath(name);
-        TDocCaseFixture::WriteFile(path, bytes);
-        return path;
-    }
 };
 
 void TestImpDocPages::init() {
-    F = std::make_unique<TDocCaseFixture>();
-    const QString error = F->Setup();
+    const QString error = StartCase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    P = std::make_unique<TScriptedPrompter>();
 }
 
 void TestImpDocPages::cleanup() {
-    W.reset();
-    P.reset();
-    F.reset();
-    SetImpDocCaseNotifier(nullptr);
+    EndCase();
 }
 
 void TestImpDocPages::firstImportedAndScannedPage() {

@@ -50,7 +50,7 @@ QStringList RowText(const TImpDocWorkSet& set) {
 
 } // namespace
 
-class TestImpDocWorkSet : public QObject {
+class TestImpDocWorkSet : public TWorkSetTestBase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -74,39 +74,15 @@ private Q_SLOTS:
     void closeDeletesWorkingCopies();
     void caseWindowsHearOpenAndSave();
     void noDocumentFolderPathRefusesSave();
-
-private:
-    std::unique_ptr<TDocCaseFixture> F;
-    std::unique_ptr<TScriptedPrompter> P;
-    std::unique_ptr<TImpDocWorkSet> W;
-    QTemporaryDir Sources;
-
-    TImpDocWorkSet& OpenSet(qint64 rights = TRecItem::kAllRights) {
-        W = std::make_unique<TImpDocWorkSet>(F->Item(rights), 1);
-        const int result = W->Open();
-        if (result != 0)
-            qWarning("Open gave %d", result);
-        return *W;
-    }
-    QString Source(const QString& name, const QByteArray& bytes = "page") {
-        const QString path = Sources.filePath(name);
-        TDocCaseFixture::WriteFile(path, bytes);
-        return path;
-    }
 };
 
 void TestImpDocWorkSet::init() {
-    F = std::make_unique<TDocCaseFixture>();
-    const QString error = F->Setup();
+    const QString error = StartCase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    P = std::make_unique<TScriptedPrompter>();
 }
 
 void TestImpDocWorkSet::cleanup() {
-    W.reset();
-    P.reset();
-    F.reset();
-    SetImpDocCaseNotifier(nullptr);
+    EndCase();
     SetOrderDialog(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "data/utRecData.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxPrompter.h"
+#include "qxShellTestSupport.h"
 #include "qxTestSupport.h"
 #include "sheets/fmInSheetEdit.h"
 #include "sheets/utInSheet.h"
@@ -32,14 +33,6 @@
 
 namespace {
 
-QList<TInSheetEditForm*> CaseWindows(TReportDataMainForm& form) {
-    QList<TInSheetEditForm*> list;
-    for (QMdiSubWindow* sub : form.MdiArea()->subWindowList())
-        if (auto* c = qobject_cast<TInSheetEditForm*>(sub->widget()))
-            list << c;
-    return list;
-}
-
 // Node texts of the tree, one line per node, indented by level, with the kind.
 QStringList TreeText(QTreeWidget* tree) {
     QStringList lines;
@@ -60,33 +53,10 @@ QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& text, int kind = -1)
     return nullptr;
 }
 
-TSheetData* Table(TInSheetCtrl* ctrl, const QString& name) {
-    for (int i = 0; i < ctrl->SheetDataCount(); ++i)
-        if (ctrl->SheetData(i)->PhysicalName.compare(name, Qt::CaseInsensitive) == 0)
-            return ctrl->SheetData(i);
-    return nullptr;
-}
-
 void Put(TDataSet* ds, const QString& column, const QVariant& value) {
     if (ds->State() == TDataSetState::Browse)
         ds->Edit();
     ds->FieldByName(column).SetValue(value);
-}
-
-QVariant Scalar(const QString& file, const QString& sql) {
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return value;
 }
 
 // Types text as key presses (characters outside ASCII as keys carrying that text, as
@@ -207,7 +177,9 @@ void TestCaseWindow::groupRecordsAtTheFirstBuild() {
     c.Window->BuildTree();
     QCOMPARE(c.Ctrl()->GroupRecordNumbers(parcels, 0), QList<int>{1});
     QCOMPARE(
-        Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo where GroupID = 21")).toInt(), 1);
+        Scalar(OpenFile(c.File), QStringLiteral("select count(*) from toBiz2GroupInfo where GroupID = 21"))
+            .toInt(),
+        1);
 }
 
 void TestCaseWindow::nodesShowTheirButtons_data() {
@@ -288,7 +260,8 @@ void TestCaseWindow::addingAndDeletingRecords() {
     QCOMPARE(group->child(1)->text(0), QStringLiteral("二号宗地"));
     QCOMPARE(TInSheetEditForm::NodeValue(group->child(1), QStringLiteral("DetailNum1")), QStringLiteral("2"));
     QCOMPARE(c.Tree()->currentItem(), group->child(1));
-    QCOMPARE(Scalar(c.File, QStringLiteral("select ZDMC from tbTddjZdxx where DetailNum1 = 2")).toString(),
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select ZDMC from tbTddjZdxx where DetailNum1 = 2"))
+                 .toString(),
              QStringLiteral("二号宗地"));
 
     // The second record's building.
@@ -303,7 +276,9 @@ void TestCaseWindow::addingAndDeletingRecords() {
     c.Window->ActivateNode(buildings);
     c.Window->AddRecord();
     QCOMPARE(
-        Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo where GroupID = 22")).toInt(), 1);
+        Scalar(OpenFile(c.File), QStringLiteral("select count(*) from toBiz2GroupInfo where GroupID = 22"))
+            .toInt(),
+        1);
 
     // Deleting the second parcel takes its building along; the group stands for its
     // remaining record again.
@@ -317,14 +292,14 @@ void TestCaseWindow::addingAndDeletingRecords() {
     QCOMPARE(TInSheetEditForm::NodeValue(group, QStringLiteral("DetailNum1")), QStringLiteral("1"));
     QVERIFY(!FindNode(c.Tree(), QStringLiteral("二号宗地")));
     QCOMPARE(group->child(0)->text(0), QStringLiteral("宗地基本信息"));
-    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo")).toInt(), 1);
-    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from tbTddjZdxx")).toInt(), 1);
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select count(*) from toBiz2GroupInfo")).toInt(), 1);
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select count(*) from tbTddjZdxx")).toInt(), 1);
 
     // Cancel deletes nothing.
     prompter.Answer(TMsgResult::Cancel);
     c.Window->ActivateNode(group);
     c.Window->DeleteRecord();
-    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from toBiz2GroupInfo")).toInt(), 1);
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select count(*) from toBiz2GroupInfo")).toInt(), 1);
     QCOMPARE(prompter.Unanswered(), 0);
 }
 
@@ -341,7 +316,8 @@ void TestCaseWindow::recordNameAndDisplayFieldInfo() {
     };
     c.Window->ModifyRecordName();
     QCOMPARE(shownText, QStringLiteral("宗地"));
-    QCOMPARE(Scalar(c.File, QStringLiteral("select ZDMC from tbTddjZdxx where DetailNum1 = 1")).toString(),
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select ZDMC from tbTddjZdxx where DetailNum1 = 1"))
+                 .toString(),
              QStringLiteral("东城宗地"));
     QCOMPARE(c.Ctrl()->RecordCaption(c.Ctrl()->GroupByID(21), 1), QStringLiteral("东城宗地"));
 
@@ -366,7 +342,7 @@ void TestCaseWindow::versionsOfAVersionedSheet() {
     QCOMPARE(TInSheetEditForm::NodeKind(node->child(0)), TInSheetEditForm::kNodeVersion);
     QCOMPARE(TInSheetEditForm::NodeKind(node), 3);
 
-    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjShyj"))->DataSet();
+    TDataSet* rows = c.Ctrl()->SheetDataByName(QStringLiteral("tbTddjShyj"))->DataSet();
     Put(rows, QStringLiteral("SHYJ"), QStringLiteral("同意"));
     c.Window->ActivateNode(node);
     c.Window->AddMultiSheet();
@@ -381,8 +357,9 @@ void TestCaseWindow::versionsOfAVersionedSheet() {
     QCOMPARE(rows->FieldByName(QStringLiteral("SHYJ")).AsString(), QStringLiteral("同意"));
     // Versions of a versioned sheet are not deleted one by one.
     QVERIFY(!c.Window->BarItem(QStringLiteral("DelMultiSheetBtn"))->isVisible());
-    QCOMPARE(Scalar(c.File, QStringLiteral("select count(*) from tbTddjShyj")).toInt(), 2);
-    QCOMPARE(Scalar(c.File, QStringLiteral("select SHYJ from tbTddjShyj where DetailNum1 = 1")).toString(),
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select count(*) from tbTddjShyj")).toInt(), 2);
+    QCOMPARE(Scalar(OpenFile(c.File), QStringLiteral("select SHYJ from tbTddjShyj where DetailNum1 = 1"))
+                 .toString(),
              QStringLiteral("同意"));
 
     // The records of a multi-record sheet are.
@@ -401,8 +378,9 @@ void TestCaseWindow::versionsOfAVersionedSheet() {
     node = FindNode(c.Tree(), QStringLiteral("权利人"));
     QCOMPARE(node->childCount(), 1);
     QCOMPARE(node->child(0)->text(0), QStringLiteral("记录2"));
-    QCOMPARE(Scalar(c.File, QStringLiteral("select group_concat(DetailNum1) from tbTddjQlr")).toString(),
-             QStringLiteral("2"));
+    QCOMPARE(
+        Scalar(OpenFile(c.File), QStringLiteral("select group_concat(DetailNum1) from tbTddjQlr")).toString(),
+        QStringLiteral("2"));
 }
 
 void TestCaseWindow::tabsOfAGroup() {
@@ -425,7 +403,7 @@ void TestCaseWindow::tabsOfAGroup() {
     QVERIFY(c.Window->BarItem(QStringLiteral("PrePageBtn"))->isEnabled());
     QVERIFY(!c.Window->BarItem(QStringLiteral("NextPageBtn"))->isEnabled());
     // The tab sheet shows the row of the parcel the tab group hangs under.
-    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjJzdc"))->DataSet();
+    TDataSet* rows = c.Ctrl()->SheetDataByName(QStringLiteral("tbTddjJzdc"))->DataSet();
     QCOMPARE(rows->RecordCount(), 1);
     QCOMPARE(rows->FieldByName(QStringLiteral("DetailNum1")).AsInteger(), 1);
     // A sheet node hides the strip again.
@@ -446,16 +424,11 @@ void TestCaseWindow::switchingBetweenCases() {
     QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
     // A second case in the same file, opened together with the first.
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("second"));
-        db.setDatabaseName(c.File);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
+        QSqlQuery q(OpenFile(c.File));
         QVERIFY(q.exec(
             QStringLiteral("insert into toRec (RecID, BizID, RecYear, RecYearNum) values (2, 2, 2003, 2)")));
         QVERIFY(q.exec(QStringLiteral("insert into tbTddjSqs (RecID, SQR) values (2, '李四')")));
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("second"));
     TRecData records;
     records.CreateItemType(201);
     for (int id : {1, 2}) {
@@ -478,7 +451,7 @@ void TestCaseWindow::switchingBetweenCases() {
     QCOMPARE(window.windowTitle(), QStringLiteral("填表-当前案卷:案卷2"));
     QVERIFY(!window.BarItem(QStringLiteral("NextRecBtn"))->isEnabled());
     QVERIFY(window.BarItem(QStringLiteral("PriorRecBtn"))->isEnabled());
-    TDataSet* rows = Table(window.Controller(), QStringLiteral("tbTddjSqs"))->DataSet();
+    TDataSet* rows = window.Controller()->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet();
     QCOMPARE(rows->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("李四"));
     window.PriorRecord();
     QCOMPARE(window.Controller()->RecItem.RecID, 1);
@@ -489,7 +462,7 @@ void TestCaseWindow::cancelOnTheCloseQuestionChangesNothing() {
     TCase c;
     QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
-    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjSqs"))->DataSet();
+    TDataSet* rows = c.Ctrl()->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet();
     Put(rows, QStringLiteral("SQR"), QStringLiteral("王五"));
     QCOMPARE(c.Ctrl()->ModifiedCount(), 1);
     prompter.Answer(TMsgResult::Cancel);
@@ -499,7 +472,7 @@ void TestCaseWindow::cancelOnTheCloseQuestionChangesNothing() {
     QCOMPARE(CaseWindows(*c.Main).size(), 1);
     QCOMPARE(c.Ctrl()->ModifiedCount(), 1);
     QCOMPARE(rows->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("王五"));
-    QVERIFY(Scalar(c.File, QStringLiteral("select SQR from tbTddjSqs")).isNull());
+    QVERIFY(Scalar(OpenFile(c.File), QStringLiteral("select SQR from tbTddjSqs")).isNull());
     QVERIFY(QFile::exists(c.File));
     QVERIFY(c.Window->NewFile());
 }
@@ -520,7 +493,7 @@ void TestCaseWindow::caseMessagesActOnlyForTheirCase() {
 
     // Messages posted to every window reach only the case's own.
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("土地登记申请书")));
-    TDataSet* rows = Table(c.Ctrl(), QStringLiteral("tbTddjSqs"))->DataSet();
+    TDataSet* rows = c.Ctrl()->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet();
     Put(rows, QStringLiteral("SQR"), QStringLiteral("赵六"));
     TInSheetEditForm::PostCaseMessage(TInSheetEditForm::kMsgReopenAll, 99);
     QCoreApplication::processEvents();
@@ -530,7 +503,8 @@ void TestCaseWindow::caseMessagesActOnlyForTheirCase() {
     prompter.AnswerText(path2);
     TInSheetEditForm::PostCaseMessage(TInSheetEditForm::kMsgSaveAll, 1);
     QCoreApplication::processEvents();
-    QCOMPARE(Scalar(path2, QStringLiteral("select SQR from tbTddjSqs")).toString(), QStringLiteral("赵六"));
+    QCOMPARE(Scalar(OpenFile(path2), QStringLiteral("select SQR from tbTddjSqs")).toString(),
+             QStringLiteral("赵六"));
     QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
 
     // The documents window reaches the case windows through the notifier the program
@@ -554,15 +528,10 @@ void TestCaseWindow::documentsPanelOfTheCase() {
     QCOMPARE(documents->topLevelItemCount(), 0);
     // The documents window saved a document: the case window lists it.
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("docs"));
-        db.setDatabaseName(c.File);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
+        QSqlQuery q(OpenFile(c.File));
         QVERIFY(q.exec(QStringLiteral("insert into toRecImpDoc (RecID, ImpDocNum, ImpDocID, ImpDocName) "
                                       "values (1, 1, 1001, '建设用地申请表')")));
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("docs"));
     QVERIFY(c.Window->CaseMessage(TInSheetEditForm::kMsgReopenDocumentTables, 1));
     QCOMPARE(documents->topLevelItemCount(), 1);
     QCOMPARE(documents->topLevelItem(0)->text(0), QStringLiteral("建设用地申请表"));
@@ -590,7 +559,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
         Type(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    TDataSet* application = Table(ctrl, QStringLiteral("tbTddjSqs"))->DataSet();
+    TDataSet* application = ctrl->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet();
     QCOMPARE(application->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("张三"));
     QCOMPARE(host->findChild<QLineEdit*>(QStringLiteral("edSQRQ"))->text(), QStringLiteral("2009-03-15"));
     QCOMPARE(application->FieldByName(QStringLiteral("SQRQ")).AsDateTime().date(), QDate(2009, 3, 15));
@@ -598,7 +567,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
 
     // Two right holders (a multi-record sheet).
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权利人")));
-    TDataSet* holders = Table(ctrl, QStringLiteral("tbTddjQlr"))->DataSet();
+    TDataSet* holders = ctrl->SheetDataByName(QStringLiteral("tbTddjQlr"))->DataSet();
     for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四")}) {
         c.Ctrl()->CurrentSheet()->AppendGroupRecord(-1);
         Put(holders, QStringLiteral("QLRMC"), name);
@@ -609,7 +578,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     // A review opinion as the first version.
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("审核意见")));
     c.Window->AddMultiSheet();
-    TDataSet* opinions = Table(ctrl, QStringLiteral("tbTddjShyj"))->DataSet();
+    TDataSet* opinions = ctrl->SheetDataByName(QStringLiteral("tbTddjShyj"))->DataSet();
     Put(opinions, QStringLiteral("SHYJ"), QStringLiteral("材料齐全，同意登记。"));
 
     // The parcel record and a building of it with a calculated area.
@@ -625,7 +594,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     QTreeWidgetItem* buildingSheet = building->child(0);
     QVERIFY(buildingSheet);
     c.Window->ActivateNode(buildingSheet);
-    TDataSet* buildingRows = Table(ctrl, QStringLiteral("tbTddjJzw"))->DataSet();
+    TDataSet* buildingRows = ctrl->SheetDataByName(QStringLiteral("tbTddjJzw"))->DataSet();
     QCOMPARE(buildingRows->FieldByName(QStringLiteral("JZWMC")).AsString(), QStringLiteral("办公楼"));
     Put(buildingRows, QStringLiteral("JZMJ"), 120.5);
     Put(buildingRows, QStringLiteral("CS"), 4);
@@ -635,7 +604,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
 
     // The tab sheet of the parcel.
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权属调查"), TInSheetEditForm::kNodeTabGroup));
-    TDataSet* survey = Table(ctrl, QStringLiteral("tbTddjQsdc"))->DataSet();
+    TDataSet* survey = ctrl->SheetDataByName(QStringLiteral("tbTddjQsdc"))->DataSet();
     Put(survey, QStringLiteral("DCY"), QStringLiteral("陈调查"));
 
     // "全部存盘" names the new file first; then the case is closed and opened again.
@@ -658,22 +627,25 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     QCOMPARE(again->windowTitle(), QStringLiteral("填表-当前案卷:二〇〇九-登记.mdb"));
     TInSheetCtrl* ctrl2 = again->Controller();
     again->ActivateNode(FindNode(again->Tree(), QStringLiteral("土地登记申请书")));
-    TDataSet* application2 = Table(ctrl2, QStringLiteral("tbTddjSqs"))->DataSet();
+    TDataSet* application2 = ctrl2->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet();
     QCOMPARE(application2->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("张三"));
     QCOMPARE(application2->FieldByName(QStringLiteral("ZJHM")).AsString(),
              QStringLiteral("330106198001010011"));
-    QCOMPARE(Table(ctrl2, QStringLiteral("tbTddjQlr"))->DataSet()->RecordCount(), 2);
+    QCOMPARE(ctrl2->SheetDataByName(QStringLiteral("tbTddjQlr"))->DataSet()->RecordCount(), 2);
     QTreeWidgetItem* opinionNode = FindNode(again->Tree(), QStringLiteral("审核意见"));
     QCOMPARE(opinionNode->childCount(), 1);
     again->ActivateNode(opinionNode->child(0));
-    QCOMPARE(
-        Table(ctrl2, QStringLiteral("tbTddjShyj"))->DataSet()->FieldByName(QStringLiteral("SHYJ")).AsString(),
-        QStringLiteral("材料齐全，同意登记。"));
+    QCOMPARE(ctrl2->SheetDataByName(QStringLiteral("tbTddjShyj"))
+                 ->DataSet()
+                 ->FieldByName(QStringLiteral("SHYJ"))
+                 .AsString(),
+             QStringLiteral("材料齐全，同意登记。"));
     building = FindNode(again->Tree(), QStringLiteral("建筑物"), TInSheetEditForm::kNodeGroup);
     QCOMPARE(TInSheetEditForm::NodeValue(building, QStringLiteral("DetailNum1")), QStringLiteral("1"));
-    QCOMPARE(Scalar(path, QStringLiteral("select ZJZMJ from tbTddjJzw")).toDouble(), 482.0);
-    QCOMPARE(Scalar(path, QStringLiteral("select DCY from tbTddjQsdc where DetailNum1 = 1")).toString(),
-             QStringLiteral("陈调查"));
+    QCOMPARE(Scalar(OpenFile(path), QStringLiteral("select ZJZMJ from tbTddjJzw")).toDouble(), 482.0);
+    QCOMPARE(
+        Scalar(OpenFile(path), QStringLiteral("select DCY from tbTddjQsdc where DetailNum1 = 1")).toString(),
+        QStringLiteral("陈调查"));
     Shot(c.Main.get(), QStringLiteral("case_window_reopened"));
     QVERIFY(c.Main->CloseCaseWindows());
 }

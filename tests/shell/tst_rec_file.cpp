@@ -3,6 +3,7 @@
 #include "data/utMru.h"
 #include "data/utRecData.h"
 #include "platform/qxPrompter.h"
+#include "qxShellTestSupport.h"
 #include "qxTestSupport.h"
 #include "sheets/fmInSheetEdit.h"
 #include "sheets/utCaseFileHooks.h"
@@ -24,31 +25,6 @@
 namespace {
 QString DataDir(const QString& name) {
     return QStringLiteral(QX_TEST_DATA_DIR "/") + name;
-}
-
-QSqlDatabase OpenFile(const QString& path, const QString& name = QStringLiteral("check")) {
-    QSqlDatabase db = QSqlDatabase::contains(name)
-                          ? QSqlDatabase::database(name, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.close();
-    db.setDatabaseName(path);
-    db.open();
-    return db;
-}
-
-QVariant Scalar(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-QList<TInSheetEditForm*> CaseWindows(TReportDataMainForm& form) {
-    QList<TInSheetEditForm*> list;
-    for (QMdiSubWindow* sub : form.MdiArea()->subWindowList())
-        if (auto* c = qobject_cast<TInSheetEditForm*>(sub->widget()))
-            list << c;
-    return list;
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
