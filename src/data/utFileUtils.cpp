@@ -93,15 +93,13 @@ bool DeleteFolder(const QString& path) {
     return !ec && !fs::exists(p, ec);
 }
 
-bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QString& fileName) {
-    const QString source = QDir(LocalDir(sourceDir)).filePath(fileName);
-    const QString targetFolder = LocalDir(targetDir);
+bool CopyFileAs(const QString& source, const QString& target) {
     if (!QFileInfo(source).isFile())
         return false;
-    if (!QDir().mkpath(targetFolder))
+    const QFileInfo targetInfo(target);
+    if (!QDir().mkpath(targetInfo.absolutePath()))
         return false;
-    const QString target = QDir(targetFolder).filePath(fileName);
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    if (QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath())
         return true;
     const QString tmp =
         target + QStringLiteral(".qxtmp-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -109,7 +107,7 @@ bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QS
         QFile::remove(tmp);
         return false;
     }
-    QFile::setPermissions(tmp, QFile::permissions(tmp) | QFileDevice::WriteOwner);
+    QFile::setPermissions(tmp, QFile::permissions(tmp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     std::error_code ec;
     fs::rename(ToPath(tmp), ToPath(target), ec);
     if (ec) {
@@ -117,6 +115,11 @@ bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QS
         return false;
     }
     return true;
+}
+
+bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QString& fileName) {
+    return CopyFileAs(QDir(LocalDir(sourceDir)).filePath(fileName),
+                      QDir(LocalDir(targetDir)).filePath(fileName));
 }
 
 bool DeleteFileIn(const QString& dir, const QString& fileName) {

@@ -17,9 +17,13 @@ bool CopyThenDeleteFolder(const QString& source, const QString& target);
 // Deletes a folder and everything in it (no recycle bin). False when it did not
 // exist or could not be deleted completely.
 bool DeleteFolder(const QString& path);
-// Copies sourceDir/fileName to targetDir/fileName, creating targetDir and replacing
-// an existing file. The copy is written under a temporary name and renamed at the
-// end, so a failed copy leaves the old target file as it was.
+// Copies a file to target, creating its folder and replacing an existing file. The
+// copy is written under a temporary name beside the target and renamed at the end, so
+// the target is either the old file or the complete new one; the copy is made
+// writable (a read-only source must not give a copy that cannot be edited or deleted).
+bool CopyFileAs(const QString& source, const QString& target);
+// Copies sourceDir/fileName to targetDir/fileName as CopyFileAs does. The copy is written under a temporary
+// name and renamed at the end, so a failed copy leaves the old target file as it was.
 bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QString& fileName);
 // Deletes dir/fileName when it exists; true when it was deleted.
 bool DeleteFileIn(const QString& dir, const QString& fileName);

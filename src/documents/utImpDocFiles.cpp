@@ -1,10 +1,7 @@
 #include "utImpDocFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-#include <filesystem>
 
 namespace ImpDocFiles {
 
@@ -78,31 +75,6 @@ QString CommaText(const QStringList& items) {
         }
     }
     return out.join(u',');
-}
-
-bool CopyFileAs(const QString& source, const QString& target) {
-    if (!QFileInfo(source).isFile())
-        return false;
-    const QFileInfo targetInfo(target);
-    if (!QDir().mkpath(targetInfo.absolutePath()))
-        return false;
-    if (QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath())
-        return true;
-    const QString tmp =
-        target + QStringLiteral(".qxtmp-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    if (!QFile::copy(source, tmp)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    QFile::setPermissions(tmp, QFile::permissions(tmp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
-    if (ec) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
 }
 
 } // namespace ImpDocFiles

@@ -37,10 +37,4 @@ bool IsPlainName(const QString& name);
 // is quoted, its quotes doubled.
 QString CommaText(const QStringList& items);
 
-// Copies a file to a new path, replacing what is there. The copy is written under a
-// temporary name beside the target and renamed at the end, so the target is either
-// the old file or the complete new one. The copy is made writable (a read-only
-// source must not give a working copy that cannot be edited or deleted).
-bool CopyFileAs(const QString& source, const QString& target);
-
 } // namespace ImpDocFiles

@@ -146,7 +146,7 @@ void TImpDocWorkSet::AddPagesFromFiles(TImpDoc* doc, const QStringList& paths) {
         }
         const QString name = NewPageFileName(doc, info.fileName());
         const QString copy = FWorkFolder + u'/' + name;
-        if (!ImpDocFiles::IsPlainName(name) || !ImpDocFiles::CopyFileAs(path, copy)) {
+        if (!ImpDocFiles::IsPlainName(name) || !CopyFileAs(path, copy)) {
             failed << QDir::toNativeSeparators(path);
             continue;
         }

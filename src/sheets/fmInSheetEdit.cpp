@@ -312,6 +312,24 @@ QString TInSheetEditForm::OpenResultMessage(int result) {
     }
 }
 
+TInSheetEditForm* TInSheetEditForm::OpenCaseWindow(const TRecData& recData, bool isNewFile) {
+    auto* form = new TInSheetEditForm(MainHost() ? MainHost()->MainWindow() : nullptr);
+    form->SetNewFile(isNewFile);
+    form->SetRecData(recData);
+    const int result = form->OpenForm();
+    if (result != 0) {
+        const QString message = OpenResultMessage(result);
+        delete form;
+        if (!message.isEmpty())
+            ShowInfo(message);
+        return nullptr;
+    }
+    if (MainHost())
+        MainHost()->AddChildWindow(form);
+    form->BuildTree();
+    return form;
+}
+
 int TInSheetEditForm::OpenForm() {
     if (FRecData.Count() == 0)
         return 5;

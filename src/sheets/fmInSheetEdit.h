@@ -71,6 +71,10 @@ public:
     int OpenForm();
     // The message an opener shows for a result of OpenForm (empty for 0).
     static QString OpenResultMessage(int result);
+    // What the openers do: a window for the records is prepared, made a child of the
+    // main window and its tree built; when it cannot be prepared the reason is shown
+    // and nothing is left. The window, or null.
+    static TInSheetEditForm* OpenCaseWindow(const TRecData& recData, bool isNewFile);
     // Fills the sheet tree and activates its first sheet (or tab group).
     void BuildTree();
 

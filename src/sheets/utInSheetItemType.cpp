@@ -23,19 +23,7 @@ bool TInSheetItemType::Execute() {
             }
         }
     }
-    auto* form = new TInSheetEditForm(MainHost()->MainWindow());
-    form->SetRecData(*RecData);
-    const int result = form->OpenForm();
-    if (result != 0) {
-        const QString message = TInSheetEditForm::OpenResultMessage(result);
-        delete form;
-        if (!message.isEmpty())
-            ShowInfo(message);
-        return false;
-    }
-    MainHost()->AddChildWindow(form);
-    form->BuildTree();
-    return true;
+    return TInSheetEditForm::OpenCaseWindow(*RecData, false) != nullptr;
 }
 
 bool TInSheetItemType::CanExecute(int flags) {

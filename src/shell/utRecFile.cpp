@@ -264,24 +264,14 @@ bool OpenCaseWindow(int bizID, const QString& path, bool isNew) {
     item.DispName = QFileInfo(path).fileName();
     item.Rights = TRecItem::kAllRights;
 
-    auto* form = new TInSheetEditForm(MainHost() ? MainHost()->MainWindow() : nullptr);
-    form->SetNewFile(isNew);
-    form->SetRecData(recData);
-    const int result = form->OpenForm();
-    if (result != 0) {
-        const QString message = TInSheetEditForm::OpenResultMessage(result);
-        delete form;
-        if (!message.isEmpty())
-            ShowInfo(message);
+    TInSheetEditForm* form = TInSheetEditForm::OpenCaseWindow(recData, isNew);
+    if (!form)
         return false;
-    }
-    if (MainHost()) {
-        QMdiSubWindow* sub = MainHost()->AddChildWindow(form);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
         if (auto* main = dynamic_cast<TReportDataMainForm*>(MainHost()))
             main->InstallCaseCloseHandler(sub);
         sub->showMaximized();
     }
-    form->BuildTree();
     return true;
 }
 
