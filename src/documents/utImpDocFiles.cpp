@@ -1,8 +1,5 @@
 #include "utImpDocFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace ImpDocFiles {
 
 QString PagePrefix(int recId, int impDocNum, int impDocPage) {
