@@ -24,7 +24,20 @@ INSERT INTO tcInField (InFieldID, InSheetID, InFieldName, InFieldDescription, In
     (20204, 202, 'TDYT', '土地用途', 101, NULL, NULL, NULL, 4, NULL, NULL,
         '城镇住宅用地;商务金融用地;工业用地;农村宅基地', NULL, NULL, NULL, 4),
     (20205, 202, 'QLXZ', '权利性质', 101, NULL, NULL, NULL, 4, NULL, '出让', '出让;划拨;集体', NULL, NULL, NULL, 5),
-    (20206, 202, 'SYQX', '使用期限(年)', 101, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 6);
+    (20206, 202, 'SYQX', '使用期限(年)', 101, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 6),
+    -- The land-use class above TDYT, filled together with it from the class list.
+    (20207, 202, 'TDYTDL', '用途大类', 101, NULL, NULL, NULL, 4, NULL, NULL, NULL, NULL, NULL, NULL, 7),
+    -- The parcel's boundary: coordinate system (209), control point (210, IntInfo 1 X,
+    -- 2 Y) and the boundary points (205 X/Y, 208 label, 211 kind: E ends a ring).
+    (20208, 202, 'ZBXT', '坐标系统', 209, NULL, NULL, NULL, 4, NULL, '1954北京坐标系',
+        '1954北京坐标系;1980西安坐标系;1987地方坐标系', NULL, NULL, NULL, 8),
+    (20209, 202, 'KZDX', '控制点X', 210, 1, NULL, NULL, 3, NULL, NULL, NULL, NULL, NULL, NULL, 9),
+    (20210, 202, 'KZDY', '控制点Y', 210, 2, NULL, NULL, 3, NULL, NULL, NULL, NULL, NULL, NULL, 10),
+    (20211, 202, 'JZDZB', '界址点坐标', 102, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 11),
+    (20212, 202, 'JZDH', '界址点号', 208, NULL, NULL, 20211, 4, NULL, NULL, NULL, NULL, NULL, NULL, 12),
+    (20213, 202, 'XZB', 'X坐标', 205, 1, NULL, 20211, 3, NULL, NULL, NULL, NULL, NULL, NULL, 13),
+    (20214, 202, 'YZB', 'Y坐标', 205, 2, NULL, 20211, 3, NULL, NULL, NULL, NULL, NULL, NULL, 14),
+    (20215, 202, 'DLX', '圈结束', 211, NULL, NULL, 20211, 4, NULL, NULL, NULL, NULL, NULL, NULL, 15);
 
 INSERT INTO tcImpDocType (ImpDocID, BizID, ImpDocName, ImpDocDescription, DefaultCount, AppendDes, DisplayOrder) VALUES
     (2001, 2, '土地登记申请书', NULL, 1, '原件', 1),
@@ -58,5 +71,20 @@ CREATE TABLE tbTddjZd (
     ZDMJ  NUMERIC(14,2),
     TDYT  VARCHAR(30),
     QLXZ  VARCHAR(10),
-    SYQX  INTEGER
+    SYQX  INTEGER,
+    TDYTDL VARCHAR(30),
+    ZBXT  VARCHAR(30),
+    KZDX  NUMERIC(14,3),
+    KZDY  NUMERIC(14,3)
+);
+
+CREATE TABLE TBTDDJZDD20211 (
+    RecID         INTEGER NOT NULL,
+    DetailNum1    INTEGER NOT NULL,
+    GroupSeniorID INTEGER DEFAULT 0,
+    JZDH          VARCHAR(20),
+    XZB           NUMERIC(14,3),
+    YZB           NUMERIC(14,3),
+    DLX           VARCHAR(2),
+    PRIMARY KEY (RecID, DetailNum1)
 );

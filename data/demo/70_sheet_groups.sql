@@ -9,8 +9,9 @@
 --       parcel in sheet 206 under each parcel record; group 23 权属调查 (type 1) shows
 --       sheets 207 and 208 as tabs, one row per parcel.
 --   Layout buttons of every style the sheets act on: the outside area calculation, the
---   land-use list, the document relation, recalculation, detail import and export and
---   the choice of the columns a detail grid shows.
+--   land-use list, the document relation, recalculation, detail import and export,
+--   the choice of the columns a detail grid shows, and the parcel drawn from its
+--   boundary points in the preview window (the points are kinds 208 and 205).
 
 INSERT INTO tcInSheet (InSheetID, InSheetName, InSheetTypeID, InSheetPhyName, InSheetOwner, DisplayOrder) VALUES
     (203, '审核意见', 2, 'tbTddjShyj', 'dbo', 3),
@@ -67,9 +68,9 @@ INSERT INTO tcInField (InFieldID, InSheetID, InFieldName, InFieldDescription, In
         NULL, NULL, NULL, 1),
     (20802, 208, 'JZDS', '界址点数', 105, NULL, 'COUNT#20804#', NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 2),
     (20803, 208, 'JZDMX', '界址点', 102, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 3),
-    (20804, 208, 'JZDH', '界址点号', 101, NULL, NULL, 20803, 4, 512, NULL, NULL, '20802=208', NULL, NULL, 4),
-    (20805, 208, 'XZB', 'X坐标', 101, NULL, NULL, 20803, 3, NULL, NULL, NULL, NULL, NULL, NULL, 5),
-    (20806, 208, 'YZB', 'Y坐标', 101, NULL, NULL, 20803, 3, NULL, NULL, NULL, NULL, NULL, NULL, 6),
+    (20804, 208, 'JZDH', '界址点号', 208, NULL, NULL, 20803, 4, 512, NULL, NULL, '20802=208', NULL, NULL, 4),
+    (20805, 208, 'XZB', 'X坐标', 205, 1, NULL, 20803, 3, NULL, NULL, NULL, NULL, NULL, NULL, 5),
+    (20806, 208, 'YZB', 'Y坐标', 205, 2, NULL, 20803, 3, NULL, NULL, NULL, NULL, NULL, NULL, 6),
     (20807, 208, 'JBLX', '界标类型', 101, NULL, NULL, 20803, 4, NULL, NULL, '钢钉,水泥桩,石灰桩,喷涂', NULL, NULL,
         NULL, 7),
     (20808, 208, 'BZ', '备注', 101, NULL, NULL, 20803, 4, NULL, NULL, NULL, NULL, NULL, NULL, 8);

@@ -5,6 +5,7 @@
 #include "data/utDataSet.h"
 #include "platform/qxError.h"
 #include "platform/qxWaitCursor.h"
+#include "sheets/qxButton.h"
 #include "sheets/qxDBControls.h"
 #include "sheets/qxDBGrid.h"
 #include "sheets/qxDBNavBtn.h"
@@ -17,6 +18,7 @@
 #include "sheets/utInSheet.h"
 #include "sheets/utInSheetCtrl.h"
 #include "sheets/utLayoutButtonActions.h"
+#include "sheets/utQxButtonActions.h"
 #include "sheets/utSheetData.h"
 
 #include <QApplication>
@@ -150,6 +152,8 @@ void TCustomSheet::BindControl(QWidget* child) {
     TCustomField* field = tag != 0 ? FindFieldByID(tag) : nullptr;
     if (qobject_cast<Layout::TOleContainer*>(child) && field)
         field->AttachControl(child);
+    if (auto* commandButton = qobject_cast<TqxButton*>(child))
+        BindqxButton(commandButton, this);
     if (!control->HasDataSource())
         return;
     auto* navigator = qobject_cast<Layout::TDBNavigator*>(child);

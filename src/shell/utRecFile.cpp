@@ -12,6 +12,7 @@
 #include "documents/utImpDocItemType.h"
 #include "documents/utImpDocWorkSet.h"
 #include "fmReportDataMain.h"
+#include "gis/utGisRegister.h"
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
@@ -353,6 +354,7 @@ void RegisterProgramClasses() {
     RegisterSheetClasses();
     RegisterDocumentClasses();
     RegisterPrintingClasses();
+    RegisterGisClasses();
     CaseFileHooks().SaveNewRecFile = SaveNewRecFile;
     CaseFileHooks().DiscardNewRecFile = DiscardNewRecFile;
     // The documents window tells the case windows when it saved.

@@ -2,7 +2,7 @@ object ScrollBox1: TScrollBox
   Left = 0
   Top = 0
   Width = 680
-  Height = 470
+  Height = 520
   BorderStyle = bsNone
   TabOrder = 0
   object lblTitle: TLabel
@@ -143,6 +143,179 @@ object ScrollBox1: TScrollBox
       DataField = 'SYQX'
       TabOrder = 5
       Tag = 20206
+    end
+    object lblTDYTDL: TLabel
+      Left = 376
+      Top = 100
+      Width = 60
+      Height = 12
+      Alignment = taRightJustify
+      Caption = '用途大类：'
+    end
+    object edTDYTDL: TDBEdit
+      Left = 440
+      Top = 96
+      Width = 120
+      Height = 21
+      DataField = 'TDYTDL'
+      TabOrder = 6
+      Tag = 20207
+    end
+    object btnTdyt: TqxButton
+      Left = 566
+      Top = 95
+      Width = 54
+      Height = 23
+      Caption = '选择'
+      TabOrder = 7
+      ClickStyle = qxBsCustomClick
+      CantonInfo.CantonList = 'TDYTDL;TDYT'
+      CantonInfo.TypeName = 'LinkageEditBtn'
+      CantonInfo.Param = 'srctab=tlTdytClass'
+    end
+  end
+  object gbBoundary: TGroupBox
+    Left = 12
+    Top = 180
+    Width = 656
+    Height = 332
+    Caption = '界址点坐标'
+    TabOrder = 1
+    object lblZBXT: TLabel
+      Left = 12
+      Top = 26
+      Width = 60
+      Height = 12
+      Caption = '坐标系统：'
+    end
+    object cbZBXT: TDBComboBox
+      Left = 76
+      Top = 22
+      Width = 132
+      Height = 20
+      DataField = 'ZBXT'
+      ItemHeight = 12
+      Items.Strings = (
+        '1954北京坐标系'
+        '1980西安坐标系'
+        '1987地方坐标系')
+      TabOrder = 0
+      Tag = 20208
+    end
+    object lblKZDX: TLabel
+      Left = 222
+      Top = 26
+      Width = 54
+      Height = 12
+      Caption = '控制点X：'
+    end
+    object edKZDX: TDBEdit
+      Left = 280
+      Top = 22
+      Width = 100
+      Height = 21
+      DataField = 'KZDX'
+      TabOrder = 1
+      Tag = 20209
+    end
+    object lblKZDY: TLabel
+      Left = 392
+      Top = 26
+      Width = 54
+      Height = 12
+      Caption = '控制点Y：'
+    end
+    object edKZDY: TDBEdit
+      Left = 450
+      Top = 22
+      Width = 100
+      Height = 21
+      DataField = 'KZDY'
+      TabOrder = 2
+      Tag = 20210
+    end
+    object grdJZD: TDBGrid
+      Left = 12
+      Top = 52
+      Width = 250
+      Height = 238
+      TabOrder = 3
+      TitleFont.Charset = GB2312_CHARSET
+      TitleFont.Color = clWindowText
+      TitleFont.Height = -12
+      TitleFont.Name = '宋体'
+      TitleFont.Style = []
+      Tag = 20211
+      Columns = <
+        item
+          Expanded = False
+          FieldName = 'JZDH'
+          Title.Caption = '点号'
+          Width = 40
+        end
+        item
+          Expanded = False
+          FieldName = 'XZB'
+          Title.Caption = 'X坐标'
+          Width = 76
+        end
+        item
+          Expanded = False
+          FieldName = 'YZB'
+          Title.Caption = 'Y坐标'
+          Width = 80
+        end
+        item
+          Expanded = False
+          FieldName = 'DLX'
+          Title.Caption = '圈结束'
+          Width = 38
+        end>
+    end
+    object btnJzdAppend: TqxDBNavBtn
+      Left = 12
+      Top = 298
+      Width = 50
+      Height = 25
+      Caption = '增加'
+      TabOrder = 4
+      Tag = 20211
+      qxBtnStyle = qxbsAppend
+    end
+    object btnJzdDelete: TqxDBNavBtn
+      Left = 64
+      Top = 298
+      Width = 50
+      Height = 25
+      Caption = '删除'
+      TabOrder = 5
+      Tag = 20211
+      qxBtnStyle = qxbsDelete
+    end
+    object btnCheckCoord: TqxButton
+      Left = 118
+      Top = 298
+      Width = 66
+      Height = 25
+      Caption = '坐标检查'
+      TabOrder = 6
+      ClickStyle = qxCheckCoord
+    end
+    object btnPreviewLand: TqxButton
+      Left = 188
+      Top = 298
+      Width = 76
+      Height = 25
+      Caption = '生成宗地图'
+      TabOrder = 7
+      ClickStyle = qxPreviewLand
+    end
+    object gisParcel: TQXGISControl
+      Left = 270
+      Top = 52
+      Width = 374
+      Height = 271
+      TabOrder = 8
     end
   end
 end

@@ -138,6 +138,16 @@ object btnJzdCols: TqxDBTextBtn
   Tag = 20803
   qxBtnStyle = qxbsCustomEx
 end
+object btnJzdPreview: TqxButton
+  Left = 560
+  Top = 20
+  Width = 86
+  Height = 25
+  Hint = 'gbJZD'
+  Caption = '宗地图预览'
+  TabOrder = 8
+  ClickStyle = qxPreviewLand
+end
 object grdJZD: TDBGrid
   Left = 10
   Top = 52

@@ -1,0 +1,12 @@
+#include "utGisRegister.h"
+
+#include "gis/qxGisMap.h"
+#include "gis/utCoordButtons.h"
+#include "sheets/utLayoutClasses.h"
+
+void RegisterGisClasses() {
+    TLayoutClassRegistry::Instance().Register(QStringLiteral("TQXGISControl"),
+                                              [](QWidget* parent) { return new TqxGisMapControl(parent); });
+    static TCoordButtonActions actions;
+    SetqxButtonActions(&actions);
+}
