@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -21,21 +20,6 @@ QStringList Texts(const QList<TSortItem>& items) {
     for (const TSortItem& i : items)
         texts << i.Text;
     return texts;
-}
-
-// Runs the action on the ordering dialog as soon as it is shown modally.
-void WhenDialogShows(std::function<void(TSortFormEx&)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* form = qobject_cast<TSortFormEx*>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*form);
-    });
-    timer->start();
 }
 
 } // namespace
@@ -101,7 +85,7 @@ void TestSortForm::moves() {
 void TestSortForm::documentOrderThroughTheDialog() {
     MakeCase();
     QStringList shown;
-    WhenDialogShows([&](TSortFormEx& form) {
+    WhenModalShows<TSortFormEx>([&](TSortFormEx& form) {
         shown = Texts(form.Items());
         form.SetCurrentIndex(2);
         form.TopBtnClick();
@@ -116,7 +100,7 @@ void TestSortForm::documentOrderThroughTheDialog() {
 
 void TestSortForm::cancelChangesNothing() {
     MakeCase();
-    WhenDialogShows([](TSortFormEx& form) {
+    WhenModalShows<TSortFormEx>([](TSortFormEx& form) {
         form.BottomBtnClick();
         form.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
     });
@@ -131,7 +115,7 @@ void TestSortForm::pageOrderShowsSourceNames() {
     F->StorePage(2, 2, QStringLiteral("b_c.pdf"), 2, "b");
     QStringList shown;
     QString caption;
-    WhenDialogShows([&](TSortFormEx& form) {
+    WhenModalShows<TSortFormEx>([&](TSortFormEx& form) {
         shown = Texts(form.Items());
         caption = form.windowTitle();
         form.DownBtnClick();

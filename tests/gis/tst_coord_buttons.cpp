@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -73,29 +72,6 @@ void Click(TSheetCase& c, int sheetId, const QString& button) {
 QVariant Value(TSheetCase& c, const QString& table, int row, const QString& column) {
     TDataSet* rows = c.Rows(table);
     return rows->ValueAt(row, rows->FieldByName(column).Index());
-}
-
-void Shot(QWidget* w, const QString& name) {
-    const QByteArray dir = qgetenv("QX_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + QStringLiteral(".png"));
-}
-
-// Runs the action on the list selection window as soon as it is shown modally.
-void WhenSelectShows(std::function<void(TSelectForm&)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* form = qobject_cast<TSelectForm*>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*form);
-    });
-    timer->start();
 }
 
 void ChooseNode(TSelectForm& form, const QString& text) {
@@ -402,7 +378,7 @@ void TestCoordButtons::previewInTheLayoutsMap() {
     QCOMPARE(view.WorldToScreen(extent.MinX, extent.MinY).x(), 10);
     QVERIFY(view.WorldToScreen(extent.MaxX, extent.MaxY).x() <= view.Width - 10);
     if (QTest::currentDataTag() == QLatin1String("parcel"))
-        Shot(c.Hosts[202].get(), QStringLiteral("gis_layout_map"));
+        SaveShot(c.Hosts[202].get(), QStringLiteral("gis_layout_map"));
 }
 
 void TestCoordButtons::previewWindowOfABoundarySheet() {
@@ -431,7 +407,7 @@ void TestCoordButtons::previewWindowOfABoundarySheet() {
     QCOMPARE(window->Map()->LayerCount(), 1);
     QCOMPARE(window->Map()->StatusText(1), QStringLiteral("面积：10905.00平方米"));
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    Shot(window, QStringLiteral("gis_preview_window"));
+    SaveShot(window, QStringLiteral("gis_preview_window"));
 
     // One window a button: a second click draws into the same window again.
     Click(c, 208, QStringLiteral("btnJzdPreview"));
@@ -477,7 +453,7 @@ void TestCoordButtons::linkage() {
     TInSheet* sheet = c.Activate(202);
     Show(c, 202);
     QStringList offered;
-    WhenSelectShows([&](TSelectForm& form) {
+    WhenModalShows<TSelectForm>([&](TSelectForm& form) {
         offered << form.windowTitle();
         if (choice.isEmpty())
             QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);

@@ -74,14 +74,6 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
-void Shot(QWidget* w, const QString& name) {
-    const QByteArray dir = qgetenv("QX_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + QStringLiteral(".png"));
-}
-
 // A new case of a business in the main window; its case window.
 struct TCase {
     TTestProgramDir Dir;
@@ -158,7 +150,7 @@ void TestCaseWindow::treeOfTheDemoCase() {
     QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("宗地基本信息"));
     QVERIFY(c.Window->SheetHost(c.Window->ShownSheet())->isVisibleTo(c.Window));
     QVERIFY(c.Window->SheetHost(c.Window->ShownSheet())->findChild<QLineEdit*>());
-    Shot(c.Main.get(), QStringLiteral("case_window_tree"));
+    SaveShot(c.Main.get(), QStringLiteral("case_window_tree"));
 }
 
 void TestCaseWindow::groupRecordsAtTheFirstBuild() {
@@ -396,7 +388,7 @@ void TestCaseWindow::tabsOfAGroup() {
     QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("权属调查记事"));
     QVERIFY(!c.Window->BarItem(QStringLiteral("PrePageBtn"))->isEnabled());
     QVERIFY(c.Window->BarItem(QStringLiteral("NextPageBtn"))->isEnabled());
-    Shot(c.Main.get(), QStringLiteral("case_window_tabs"));
+    SaveShot(c.Main.get(), QStringLiteral("case_window_tabs"));
     c.Window->NextPage();
     QCOMPARE(tabs->currentIndex(), 1);
     QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("界址调查"));
@@ -535,7 +527,7 @@ void TestCaseWindow::documentsPanelOfTheCase() {
     QVERIFY(c.Window->CaseMessage(TInSheetEditForm::kMsgReopenDocumentTables, 1));
     QCOMPARE(documents->topLevelItemCount(), 1);
     QCOMPARE(documents->topLevelItem(0)->text(0), QStringLiteral("建设用地申请表"));
-    Shot(c.Main.get(), QStringLiteral("case_window_documents"));
+    SaveShot(c.Main.get(), QStringLiteral("case_window_documents"));
     QCOMPARE(prompter.Calls().size(), 0);
 }
 
@@ -563,7 +555,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     QCOMPARE(application->FieldByName(QStringLiteral("SQR")).AsString(), QStringLiteral("张三"));
     QCOMPARE(host->findChild<QLineEdit*>(QStringLiteral("edSQRQ"))->text(), QStringLiteral("2009-03-15"));
     QCOMPARE(application->FieldByName(QStringLiteral("SQRQ")).AsDateTime().date(), QDate(2009, 3, 15));
-    Shot(c.Main.get(), QStringLiteral("case_window_application"));
+    SaveShot(c.Main.get(), QStringLiteral("case_window_application"));
 
     // Two right holders (a multi-record sheet).
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权利人")));
@@ -600,7 +592,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     Put(buildingRows, QStringLiteral("CS"), 4);
     buildingRows->Post();
     QCOMPARE(buildingRows->FieldByName(QStringLiteral("ZJZMJ")).AsFloat(), 482.0);
-    Shot(c.Main.get(), QStringLiteral("case_window_building"));
+    SaveShot(c.Main.get(), QStringLiteral("case_window_building"));
 
     // The tab sheet of the parcel.
     c.Window->ActivateNode(FindNode(c.Tree(), QStringLiteral("权属调查"), TInSheetEditForm::kNodeTabGroup));
@@ -646,7 +638,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
     QCOMPARE(
         Scalar(OpenFile(path), QStringLiteral("select DCY from tbTddjQsdc where DetailNum1 = 1")).toString(),
         QStringLiteral("陈调查"));
-    Shot(c.Main.get(), QStringLiteral("case_window_reopened"));
+    SaveShot(c.Main.get(), QStringLiteral("case_window_reopened"));
     QVERIFY(c.Main->CloseCaseWindows());
 }
 

@@ -3,8 +3,10 @@
 #include "platform/utRegistry.h"
 #include "utConfigDbBuilder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QWidget>
 
 QString SourcePath(const QString& relative) {
     return QDir(QStringLiteral(QX_SOURCE_DIR)).filePath(relative);
@@ -43,4 +45,12 @@ QString TTestProgramDir::BuildConfig(const QStringList& sourceDirs) {
     if (!builder.Build(dirs, File(QStringLiteral("ReportData.MDB"))))
         return builder.Error();
     return QString();
+}
+
+void SaveShot(QWidget* widget, const QString& name) {
+    const QByteArray dir = qgetenv("QX_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + QStringLiteral(".png"));
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
 
 // A program folder of its own for one test: a temporary directory with a
 // configuration database built from sources, and the registry sent to files
@@ -29,3 +34,24 @@ private:
 QString SourcePath(const QString& relative);
 QString SchemaDir();
 QString DemoDir();
+
+// Runs the action on the modal window of class T as soon as it is shown (the code
+// under test waits in the window's own event loop meanwhile).
+template <class T>
+void WhenModalShows(std::function<void(T&)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(*window);
+    });
+    timer->start();
+}
+
+// With QX_SHOT_DIR set, saves a picture of the widget as <name>.png there, so that
+// what a test built can be looked at.
+void SaveShot(QWidget* widget, const QString& name);

@@ -203,10 +203,11 @@ object ScrollBox1: TScrollBox
       Tag = 20208
     end
     object lblKZDX: TLabel
-      Left = 222
+      Left = 214
       Top = 26
-      Width = 54
+      Width = 62
       Height = 12
+      AutoSize = False
       Caption = '控制点X：'
     end
     object edKZDX: TDBEdit
@@ -219,10 +220,11 @@ object ScrollBox1: TScrollBox
       Tag = 20209
     end
     object lblKZDY: TLabel
-      Left = 392
+      Left = 384
       Top = 26
-      Width = 54
+      Width = 62
       Height = 12
+      AutoSize = False
       Caption = '控制点Y：'
     end
     object edKZDY: TDBEdit
