@@ -92,6 +92,11 @@ void ConvertToAbsolute(const TCoordFields& f, double ox, double oy) {
         QVariant X, Y;
     };
     QList<TUndo> done;
+    // The offsets with their values before, for the way back.
+    QList<QPair<const TCustomField*, QVariant>> offsets;
+    for (const TCustomField* offset : {f.OffsetX, f.OffsetY})
+        if (offset && offset->GetField())
+            offsets << qMakePair(offset, offset->GetField()->Value());
     const TBookmark start = rows.GetBookmark();
     TDisableControls quiet(rows);
     auto restore = [&] {
@@ -126,17 +131,25 @@ void ConvertToAbsolute(const TCoordFields& f, double ox, double oy) {
                 throw EQxError(QStringLiteral("第%1行未能保存").arg(i + 1));
             done << undo;
         }
-        TDataSet& main = *f.OffsetX->DataSetOf();
-        if (!main.Edit())
-            throw EQxError(QStringLiteral("控制点坐标不能修改"));
-        f.OffsetX->GetField()->SetValue(0);
-        if (f.OffsetY && f.OffsetY->GetField())
-            f.OffsetY->GetField()->SetValue(0);
-        if (!main.Post())
-            throw EQxError(QStringLiteral("控制点坐标未能保存"));
+        for (const auto& [offset, before] : offsets) {
+            TDataSet& main = *offset->DataSetOf();
+            if (main.State() == TDataSetState::Browse && !main.Edit())
+                throw EQxError(QStringLiteral("控制点坐标不能修改"));
+            offset->GetField()->SetValue(0);
+        }
+        for (const auto& [offset, before] : offsets)
+            if (offset->DataSetOf()->State() != TDataSetState::Browse && !offset->DataSetOf()->Post())
+                throw EQxError(QStringLiteral("控制点坐标未能保存"));
     } catch (const EQxError& e) {
-        if (TDataSet* main = f.OffsetX->DataSetOf(); main && main->State() != TDataSetState::Browse)
-            main->Cancel();
+        for (const auto& [offset, before] : offsets) {
+            TDataSet& main = *offset->DataSetOf();
+            if (main.State() != TDataSetState::Browse) {
+                main.Cancel();
+            } else if (offset->GetField()->Value() != before && main.Edit()) {
+                offset->GetField()->SetValue(before);
+                main.Post();
+            }
+        }
         restore();
         rows.GotoBookmark(start);
         ShowError(QStringLiteral("坐标转换失败，坐标未作修改：") + e.Message());
@@ -274,7 +287,7 @@ void TCoordButtonActions::CheckCoord(TCustomSheet& sheet) {
     }
     const bool offsets = input.OffsetX > 0 || input.OffsetY > 0;
     // A sheet that cannot be changed is only checked: there is nothing to convert into.
-    const bool convertible = offsets && f.OffsetX && Writable(sheet, {f.X, f.Y, f.OffsetX, f.OffsetY}) &&
+    const bool convertible = offsets && Writable(sheet, {f.X, f.Y, f.OffsetX, f.OffsetY}) &&
                              !rows->FieldByName(f.Y->InFieldName).ReadOnly();
     if (!convertible) {
         ShowInfo(QStringLiteral("坐标检查通过"));

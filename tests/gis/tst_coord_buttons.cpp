@@ -92,6 +92,7 @@ private Q_SLOTS:
     void checkFindings();
     void conversion_data();
     void conversion();
+    void conversionIsAllOrNothing_data();
     void conversionIsAllOrNothing();
     void readOnlySheetIsOnlyChecked();
     void valuesInTheGridsColumnOrder();
@@ -237,7 +238,18 @@ void TestCoordButtons::conversion() {
     QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("坐标检查通过")});
 }
 
+void TestCoordButtons::conversionIsAllOrNothing_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("refusedRow");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the third point") << kPoints << 3 << "第3行未能保存";
+    QTest::newRow("the control point") << kParcel << 0 << "控制点坐标未能保存";
+}
+
 void TestCoordButtons::conversionIsAllOrNothing() {
+    QFETCH(QString, table);
+    QFETCH(int, refusedRow);
+    QFETCH(QString, reason);
     TScriptedPrompter prompter;
     prompter.Answer(TMsgResult::Yes);
     TSheetCase c;
@@ -247,26 +259,31 @@ void TestCoordButtons::conversionIsAllOrNothing() {
     QCOMPARE(c.Open(), 0);
     TInSheet* sheet = c.Activate(202);
     Show(c, 202);
-    // The third row refuses to be posted (as a row checked by the table would).
-    TDataSet* rows = c.Rows(kPoints);
-    const TDataSet::TCheckEvent original = rows->BeforePost;
-    rows->BeforePost = [original](TDataSet& ds) {
-        if (ds.FieldByName(QStringLiteral("DetailNum1")).AsInteger() == 3)
+    // One row refuses to be posted, as a row the table checks would.
+    TDataSet* refusing = c.Rows(table);
+    const TDataSet::TCheckEvent original = refusing->BeforePost;
+    refusing->BeforePost = [original, refusedRow](TDataSet& ds) {
+        const TDataField* number = ds.FindField(QStringLiteral("DetailNum1"));
+        if (!number || number->AsInteger() == refusedRow)
             return false;
         return original ? original(ds) : true;
     };
     Click(c, 202, QStringLiteral("btnCheckCoord"));
     QCOMPARE(prompter.Calls().size(), 2);
     QCOMPARE(prompter.Calls().at(1).Kind, TMsgKind::Error);
-    QCOMPARE(prompter.Calls().at(1).Text, QStringLiteral("坐标转换失败，坐标未作修改：第3行未能保存"));
+    QCOMPARE(prompter.Calls().at(1).Text, QStringLiteral("坐标转换失败，坐标未作修改：") + reason);
+    const QList<double> xs{12000.0, 12120.0, 12110.0};
     for (int row = 0; row < 3; ++row)
-        QVERIFY(Value(c, kPoints, row, QStringLiteral("XZB")).toDouble() < 100000);
+        QCOMPARE(Value(c, kPoints, row, QStringLiteral("XZB")).toDouble(), xs.at(row));
     QCOMPARE(Value(c, kPoints, 0, QStringLiteral("YZB")).toDouble(), 63000.0);
     QCOMPARE(Value(c, kParcel, 0, QStringLiteral("KZDX")).toDouble(), 500000.0);
-    QCOMPARE(rows->State(), TDataSetState::Browse);
-    rows->BeforePost = original;
+    QCOMPARE(Value(c, kParcel, 0, QStringLiteral("KZDY")).toDouble(), 2500000.0);
+    QCOMPARE(c.Rows(kPoints)->State(), TDataSetState::Browse);
+    QCOMPARE(c.Rows(kParcel)->State(), TDataSetState::Browse);
+    refusing->BeforePost = original;
     QCOMPARE(sheet->SaveChecked(), QString());
     QCOMPARE(c.RecValue(QStringLiteral("select max(XZB) from TBTDDJZDD20211")).toDouble(), 12120.0);
+    QCOMPARE(c.RecValue(QStringLiteral("select KZDX from tbTddjZd")).toDouble(), 500000.0);
 }
 
 void TestCoordButtons::readOnlySheetIsOnlyChecked() {
