@@ -28,6 +28,26 @@ fs::path TemporarySibling(const fs::path& target) {
 
 } // namespace
 
+bool CopyFolder(const QString& source, const QString& target) {
+    const fs::path src = ToPath(source);
+    const fs::path dst = ToPath(target);
+    std::error_code ec;
+    if (!fs::is_directory(src, ec) || fs::exists(dst, ec))
+        return false;
+    if (dst.has_parent_path())
+        fs::create_directories(dst.parent_path(), ec);
+    const fs::path tmp = TemporarySibling(dst);
+    fs::copy(src, tmp, fs::copy_options::recursive, ec);
+    if (!ec)
+        fs::rename(tmp, dst, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(tmp, ignored);
+        return false;
+    }
+    return true;
+}
+
 bool CopyThenDeleteFolder(const QString& source, const QString& target) {
     const fs::path src = ToPath(source);
     const fs::path dst = ToPath(target);
@@ -42,22 +62,8 @@ bool CopyThenDeleteFolder(const QString& source, const QString& target) {
         fs::copy(src, dst, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
         if (ec)
             return false;
-    } else {
-        if (dst.has_parent_path())
-            fs::create_directories(dst.parent_path(), ec);
-        const fs::path tmp = TemporarySibling(dst);
-        fs::copy(src, tmp, fs::copy_options::recursive, ec);
-        if (ec) {
-            std::error_code ignored;
-            fs::remove_all(tmp, ignored);
-            return false;
-        }
-        fs::rename(tmp, dst, ec);
-        if (ec) {
-            std::error_code ignored;
-            fs::remove_all(tmp, ignored);
-            return false;
-        }
+    } else if (!CopyFolder(source, target)) {
+        return false;
     }
     // The target is complete; what cannot be removed of the source stays behind
     // rather than being lost.

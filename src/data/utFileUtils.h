@@ -14,6 +14,10 @@ bool MoveFolder(const QString& source, const QString& target);
 // The fallback of MoveFolder when a rename is not possible: copy, then delete the
 // source. Used directly where a rename must not be tried.
 bool CopyThenDeleteFolder(const QString& source, const QString& target);
+// Copies a folder that does not exist at target yet: the copy is made under a
+// temporary sibling and renamed into place, so target is either missing or complete.
+// The source is left as it is.
+bool CopyFolder(const QString& source, const QString& target);
 // Deletes a folder and everything in it (no recycle bin). False when it did not
 // exist or could not be deleted completely.
 bool DeleteFolder(const QString& path);

@@ -8,6 +8,7 @@
 #include "data/utMru.h"
 #include "data/utRecData.h"
 #include "data/utSqlite.h"
+#include "dbutil/utMdbImportRunner.h"
 #include "dbutil/utTableCopy.h"
 #include "documents/utImpDocItemType.h"
 #include "documents/utImpDocWorkSet.h"
@@ -21,6 +22,7 @@
 #include "sheets/fmInSheetEdit.h"
 #include "sheets/utCaseFileHooks.h"
 #include "sheets/utInSheetItemType.h"
+#include "utAccessImport.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -128,7 +130,8 @@ bool MoveDocFolder(const QString& source, const QString& target, QString& asideO
     return false;
 }
 
-// After a move the page locations name the new folder.
+} // namespace
+
 void RewritePageLocations(const QString& folderName) {
     TDataSetPtr pages =
         OpenRec(QStringLiteral("select ImpDocContentID, ImpDocStorageLoc from toRecImpDocPage"));
@@ -139,8 +142,6 @@ void RewritePageLocations(const QString& folderName) {
                 {folderName + QLatin1Char('\\') + old.mid(cut + 1), pages->Field(0)->Value()});
     }
 }
-
-} // namespace
 
 QString NewRecFileName(const QString& alias) {
     return AppState().ProgramDir + alias + QLatin1Char('[') +
@@ -208,20 +209,55 @@ void OpenRecFileDialog() {
         ShowWarning(QStringLiteral("文件") + *chosen + QStringLiteral("不存在！"));
 }
 
-bool OpenRecFile(const QString& path) {
+namespace {
+
+// Why the open file (RecConn) is no case the configuration knows; empty when it is one.
+QString CaseProblem() {
+    try {
+        TDataSetPtr table = OpenRec(QStringLiteral("select count(*) from sqlite_schema where type in "
+                                                   "('table','view') and name = ? collate nocase"),
+                                    {QStringLiteral("toRec")});
+        if (table->Field(0)->AsInteger() == 0)
+            return QStringLiteral("文件中没有案卷表 toRec。");
+        TDataSetPtr rec = OpenRec(QStringLiteral("select BizID from toRec"));
+        if (rec->IsEmpty())
+            return QStringLiteral("案卷表 toRec 中没有案卷记录。");
+        const int bizID = rec->Field(0)->AsInteger();
+        if (rec->Field(0)->IsNull() || bizID <= 0)
+            return QStringLiteral("案卷记录没有业务类型（BizID）。");
+        return QStringLiteral("案卷的业务类型 %1 不在配置数据库中。").arg(bizID);
+    } catch (const EQxError& e) {
+        return e.Message();
+    }
+}
+
+bool OpenExistingRecFile(const QString& path, bool importedCopy) {
     TAppState& state = AppState();
     state.CurrentRecFile = path;
     int bizID = 0;
+    QString problem;
     try {
         DataMain().CloseRec();
         DataMain().ConnectRec(path);
         bizID = ReadCaseBizID();
-    } catch (const EQxError&) {
+        if (bizID <= 0)
+            problem = CaseProblem();
+    } catch (const EQxError& e) {
         bizID = 0;
+        problem = e.Message();
     }
     if (bizID <= 0) {
         DataMain().CloseRec();
-        ShowInfo(QStringLiteral("选择的文件不是有效的电子报件文件！"));
+        QString text = QStringLiteral("选择的文件不是有效的电子报件文件！");
+        if (!problem.isEmpty())
+            text += QLatin1Char('\n') + problem;
+        if (importedCopy) {
+            // The copy was made a moment ago and holds nothing the clerk can use.
+            QFile::remove(path);
+            DeleteFolder(DocFolderOf(path));
+            text += QStringLiteral("\n导入的文件已删除，原Access文件没有改动。");
+        }
+        ShowInfo(text);
         state.CurrentRecFile.clear();
         return false;
     }
@@ -229,6 +265,19 @@ bool OpenRecFile(const QString& path) {
         return false;
     PushMru(path);
     return true;
+}
+
+} // namespace
+
+bool OpenRecFile(const QString& path) {
+    if (IsAccessFile(path)) {
+        // A case file of the earlier Access-based program: importing it is a step of
+        // its own that writes a new file beside it.
+        AppState().CurrentRecFile.clear();
+        const QString imported = ImportAccessCaseFile(path);
+        return !imported.isEmpty() && OpenExistingRecFile(imported, true);
+    }
+    return OpenExistingRecFile(path, false);
 }
 
 int ReadCaseBizID() {

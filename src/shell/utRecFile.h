@@ -15,9 +15,13 @@ bool CreateRecFile(int bizID, const QString& alias);
 // template tables, the case row and the public row; RecConn stays on it.
 // EQxError when the business row cannot be copied or the rows cannot be written.
 void BuildRecFile(int bizID, const QString& alias, const QString& path);
+// After the file and its document folder moved, the page locations of the open file
+// (RecConn) name the new folder.
+void RewritePageLocations(const QString& folderName);
 // Asks for a file and opens it.
 void OpenRecFileDialog();
-// Opens an existing report-data file in a case window.
+// Opens an existing report-data file in a case window. An Access file is offered for
+// import first; the imported copy is what opens.
 bool OpenRecFile(const QString& path);
 // The business of the open report-data file (0 when it has none); sets CurrentBizAlias.
 int ReadCaseBizID();

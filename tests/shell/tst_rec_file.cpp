@@ -331,17 +331,22 @@ void TestRecFile::openingInvalidFiles() {
         QSqlQuery(db).exec(QStringLiteral("create table notes(x)"));
         db.close();
     } else if (kind == QLatin1String("access")) {
-        path = SourcePath(QStringLiteral("../shared/testdata/access/date.mdb"));
-        if (!QFile::exists(path))
-            QSKIP("the Access sample is not here");
+        // Only the header matters: the import question comes before any reading.
+        WriteFile(path, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0'));
     } else {
         WriteFile(path, "hello");
     }
     TScriptedPrompter prompter;
     TReportDataMainForm form(dir.Path());
     prompter.AnswerText(path);
+    if (kind == QLatin1String("access"))
+        prompter.Answer(TMsgResult::No);
     form.OpenBtnClick();
-    QCOMPARE(prompter.Texts().last(), QStringLiteral("选择的文件不是有效的电子报件文件！"));
+    if (kind == QLatin1String("access"))
+        QCOMPARE(prompter.Texts().last(), QStringLiteral("将Access格式的电子报件文件导入为新格式？"));
+    else
+        QVERIFY2(prompter.Texts().last().startsWith(QStringLiteral("选择的文件不是有效的电子报件文件！")),
+                 qPrintable(prompter.Texts().last()));
     QVERIFY(CaseWindows(form).isEmpty());
     QVERIFY(AppState().CurrentRecFile.isEmpty());
     QCOMPARE(prompter.Calls().first().Dialog.Filter, QStringLiteral("Access文件|*.MDB"));

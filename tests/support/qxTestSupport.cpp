@@ -5,11 +5,33 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 
 QString SourcePath(const QString& relative) {
     return QDir(QStringLiteral(QX_SOURCE_DIR)).filePath(relative);
+}
+
+QString AccessSampleFile(const QString& name) {
+    // The shared test data lies beside the repository (a clone's parent folder, or the
+    // parent of a folder of work trees); QX_ACCESS_TESTDATA names another place.
+    QStringList candidates;
+    const QString fromEnvironment = qEnvironmentVariable("QX_ACCESS_TESTDATA");
+    if (!fromEnvironment.isEmpty())
+        candidates << fromEnvironment;
+    candidates << SourcePath(QStringLiteral("../shared/testdata/access"))
+               << SourcePath(QStringLiteral("../../shared/testdata/access"));
+    for (const QString& dir : candidates) {
+        const QString path = QDir::cleanPath(dir + QLatin1Char('/') + name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    QStringList tried;
+    for (const QString& dir : candidates)
+        tried << QDir::cleanPath(dir + QLatin1Char('/') + name);
+    qFatal("Access sample file missing; looked for %s", qPrintable(tried.join(QStringLiteral(", "))));
+    return QString();
 }
 
 QString SchemaDir() {

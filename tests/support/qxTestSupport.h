@@ -33,6 +33,9 @@ private:
 // Folders of the source tree.
 QString SourcePath(const QString& relative);
 QString SchemaDir();
+// A sample Access database of the shared test data (../shared/testdata/access beside the
+// repository). Its absence ends the test with the paths looked at: never a skip.
+QString AccessSampleFile(const QString& name);
 QString DemoDir();
 
 // Runs the action on the modal window of class T as soon as it is shown (the code
