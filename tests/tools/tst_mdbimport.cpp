@@ -248,9 +248,11 @@ void TestMdbImport::typeMapping() {
     QCOMPARE(sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("t.db"))).constData(), &db),
              SQLITE_OK);
     Sql::Exec(db, QStringLiteral("create table t (C %1)").arg(declared));
-    TSqlStatement insert(db, QStringLiteral("insert into t values (?1)"));
-    insert.Bind(1, value);
-    insert.Run();
+    {
+        TSqlStatement insert(db, QStringLiteral("insert into t values (?1)"));
+        insert.Bind(1, value);
+        insert.Run();
+    }
     {
         TDataSet set;
         set.Open(db, QStringLiteral("select C from t"));
