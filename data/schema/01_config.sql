@@ -51,9 +51,26 @@ WITH RECURSIVE tree(GroupID, GroupName, GroupLevel, SortPath) AS (
 )
 SELECT GroupID, GroupName, GroupLevel FROM tree ORDER BY SortPath;
 
+-- The entries of the business selection: every business under each group it belongs
+-- to, or under GroupID -1 when it belongs to none, once by its own name and once by
+-- each of its aliases (an alias may restrict the required documents). The business's
+-- own name comes first, then its aliases by name.
 CREATE VIEW vcReceiveGroupBiz AS
-SELECT g.GroupID AS GroupID, b.BizID AS BizID, b.BizName AS BizName, b.DisplayOrder AS DisplayOrder
-  FROM tcReceiveGroupBiz g JOIN tcBiz b ON b.BizID = g.BizID;
+WITH names(BizID, BizName, NameOrder) AS (
+    SELECT BizID, BizName, 0 FROM tcBiz
+    UNION
+    SELECT a.bizid, a.bizaliasname, 1 FROM tcbizalias a JOIN tcBiz b ON b.BizID = a.bizid
+     WHERE a.bizaliasname <> b.BizName
+),
+members(GroupID, BizID) AS (
+    SELECT GroupID, BizID FROM tcReceiveGroupBiz
+    UNION ALL
+    SELECT -1, b.BizID FROM tcBiz b
+     WHERE NOT EXISTS (SELECT 1 FROM tcReceiveGroupBiz g WHERE g.BizID = b.BizID)
+)
+SELECT m.GroupID AS GroupID, n.BizID AS BizID, n.BizName AS BizName, b.DisplayOrder AS DisplayOrder
+  FROM members m JOIN names n ON n.BizID = m.BizID JOIN tcBiz b ON b.BizID = m.BizID
+ ORDER BY b.DisplayOrder, n.BizID, n.NameOrder, n.BizName;
 
 -- Input sheets. InSheetTypeID: 1 and 200 ordinary, 2 versioned, 3 multi-record.
 CREATE TABLE tcInSheet (

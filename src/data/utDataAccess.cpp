@@ -93,7 +93,8 @@ int ApplyRecordset(TDataSet& dataSet) {
     return 0;
 }
 
-void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& connection) {
+void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& connection,
+                     const std::function<void()>& beforeCommit) {
     sqlite3* db = Sql::Handle(connection);
     QList<TDataSetPtr> pending;
     for (const TDataSetPtr& ds : dataSets)
@@ -106,7 +107,7 @@ void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& con
             if (ds->ChangeCount() > 0 && !written)
                 pending << ds;
         }
-    if (pending.isEmpty())
+    if (pending.isEmpty() && !beforeCommit)
         return;
     TSqlTransaction tx(db);
     for (const TDataSetPtr& ds : pending) {
@@ -116,6 +117,8 @@ void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& con
             throw EQxError(error);
         }
     }
+    if (beforeCommit)
+        beforeCommit();
     tx.Commit();
     for (const TDataSetPtr& ds : pending)
         ds->AcceptWrittenUpdates();

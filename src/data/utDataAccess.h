@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // The statement primitives of the data layer, over the two connections of the data
 // module (dmDataMain.h): MainConn on the configuration database, RecConn on the
@@ -34,8 +35,12 @@ void ReopenRecordset(TDataSet& dataSet, const QSqlDatabase& connection);
 // transaction. Returns 0; EQxError with the database's text when the write failed
 // (then nothing was written and the data set keeps its pending changes).
 int ApplyRecordset(TDataSet& dataSet);
-// Several data sets in one transaction: all or none are written.
-void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& connection);
+// Several data sets in one transaction: all or none are written. beforeCommit, when
+// given, runs inside the transaction after the writes (even when nothing was
+// pending); an exception from it undoes the writes, and the data sets keep their
+// pending changes.
+void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& connection,
+                     const std::function<void()>& beforeCommit = {});
 
 // A list of ids as the callers pass them ("3;5;7", "3,5,7"): every entry must be an
 // integer, else EQxError. Blank entries are skipped.

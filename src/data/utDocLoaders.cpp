@@ -87,13 +87,18 @@ TRecDocuments LoadRecDocuments(int recId) {
     return docs;
 }
 
-void SaveRecDocuments(TDataSet& docs, TDataSet& pages, int bizId, int recId) {
-    // Both share one transaction: a page row never lands without its document.
+void SaveRecDocuments(TDataSet& docs, TDataSet& pages, int bizId, int recId,
+                      const std::function<void()>& beforeCommit) {
+    // One transaction: a page row never lands without its document, and the sheets'
+    // document fields never disagree with the documents that reached the file.
     auto keep = [](TDataSet& d) {
         return std::shared_ptr<TDataSet>(&d, [](TDataSet*) {});
     };
-    ApplyRecordsets({keep(docs), keep(pages)}, RecDb());
-    SyncSheetFromDocuments(bizId, recId);
+    ApplyRecordsets({keep(docs), keep(pages)}, RecDb(), [&] {
+        SyncSheetFromDocuments(bizId, recId);
+        if (beforeCommit)
+            beforeCommit();
+    });
 }
 
 std::optional<int> MaxDocNum(int recId) {

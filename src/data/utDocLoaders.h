@@ -3,6 +3,7 @@
 #include "data/utDataSet.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Loaders and writers of the document side: the case's documents and pages, the
@@ -32,9 +33,13 @@ struct TRecDocuments {
                           // (file name of the location), MD5 (empty), RefCount (1)
 };
 TRecDocuments LoadRecDocuments(int recId);
-// Writes documents and pages in one transaction, then sets the sheets' document
-// fields from the documents (SyncSheetFromDocuments).
-void SaveRecDocuments(TDataSet& docs, TDataSet& pages, int bizId, int recId);
+// Writes documents and pages and sets the sheets' document fields from the
+// documents (SyncSheetFromDocuments), all in one transaction: when the
+// synchronisation fails (EQxError), nothing was written and the data sets keep
+// their pending changes. beforeCommit runs last inside the transaction (the page
+// files are put in place there); its exception undoes everything too.
+void SaveRecDocuments(TDataSet& docs, TDataSet& pages, int bizId, int recId,
+                      const std::function<void()>& beforeCommit = {});
 
 // Highest ImpDocNum of the case; nothing when the case has no document.
 std::optional<int> MaxDocNum(int recId);

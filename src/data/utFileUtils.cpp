@@ -1,5 +1,7 @@
 #include "utFileUtils.h"
 
+#include "platform/qxError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,4 +147,110 @@ QString LocalToStored(const QString& local) {
     QString s = local;
     s.replace(u'/', u'\\');
     return s;
+}
+
+// ---- TFileReplacement --------------------------------------------------------------
+
+namespace {
+
+QString TemporaryName(const QString& target, const char* kind) {
+    return target + QLatin1String(kind) + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+// A second name for the file's content: a hard link, or a copy where links are not possible.
+bool SecondName(const QString& source, const QString& target, bool link) {
+    std::error_code ec;
+    if (link) {
+        fs::create_hard_link(ToPath(source), ToPath(target), ec);
+        if (!ec)
+            return true;
+    }
+    if (!QFile::copy(source, target)) {
+        QFile::remove(target);
+        return false;
+    }
+    QFile::setPermissions(target,
+                          QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return true;
+}
+
+} // namespace
+
+TFileReplacement::~TFileReplacement() {
+    Rollback();
+}
+
+QStringList TFileReplacement::Targets() const {
+    QStringList out;
+    for (const TItem& item : FItems)
+        out << item.Target;
+    return out;
+}
+
+QString TFileReplacement::Stage(const QString& source, const QString& target, bool link) {
+    const QString localTarget = LocalDir(target);
+    if (!QFileInfo(source).isFile() || !QDir().mkpath(QFileInfo(localTarget).absolutePath()))
+        return QString();
+    TItem item;
+    item.Target = localTarget;
+    item.Staged = TemporaryName(localTarget, ".qxtmp-");
+    if (!SecondName(source, item.Staged, link))
+        return QString();
+    FItems << item;
+    return item.Staged;
+}
+
+void TFileReplacement::Install() {
+    for (int i = 0; i < FItems.size(); ++i) {
+        TItem& item = FItems[i];
+        if (item.Installed)
+            continue;
+        const QString target = QDir::toNativeSeparators(item.Target);
+        if (QFileInfo::exists(item.Target)) {
+            item.Backup = TemporaryName(item.Target, ".qxold-");
+            if (!SecondName(item.Target, item.Backup, true)) {
+                item.Backup.clear();
+                Rollback();
+                throw EQxError(QStringLiteral("无法保留文件 %1 的原有内容").arg(target));
+            }
+        }
+        std::error_code ec;
+        fs::rename(ToPath(item.Staged), ToPath(item.Target), ec);
+        if (ec) {
+            Rollback();
+            throw EQxError(QStringLiteral("无法写入文件 %1：%2")
+                               .arg(target, QString::fromLocal8Bit(ec.message().c_str())));
+        }
+        item.Installed = true;
+    }
+}
+
+void TFileReplacement::Rollback() {
+    // Last installed first, so that a target staged twice ends with its first content.
+    for (int i = int(FItems.size()) - 1; i >= 0; --i) {
+        TItem& item = FItems[i];
+        std::error_code ec;
+        if (item.Installed) {
+            if (!item.Backup.isEmpty())
+                fs::rename(ToPath(item.Backup), ToPath(item.Target), ec);
+            else
+                fs::remove(ToPath(item.Target), ec);
+        } else {
+            fs::remove(ToPath(item.Staged), ec);
+            if (!item.Backup.isEmpty())
+                fs::remove(ToPath(item.Backup), ec);
+        }
+    }
+    FItems.clear();
+}
+
+void TFileReplacement::Finish() {
+    for (const TItem& item : std::as_const(FItems)) {
+        std::error_code ec;
+        if (!item.Backup.isEmpty())
+            fs::remove(ToPath(item.Backup), ec);
+        if (!item.Installed)
+            fs::remove(ToPath(item.Staged), ec);
+    }
+    FItems.clear();
 }

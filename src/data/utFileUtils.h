@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // Folder and file helpers of the data layer. Paths in memory use '/'; locations
 // stored in the databases keep the backslash form (folder\file).
@@ -35,3 +37,43 @@ bool DeleteFileIn(const QString& dir, const QString& fileName);
 // "folder\file" as stored to "folder/file", and back.
 QString StoredToLocal(const QString& stored);
 QString LocalToStored(const QString& local);
+
+// Replaces a set of files as one unit with a database write. Stage copies each new
+// content beside its target under a temporary name (slow work, before any
+// transaction); Install, run just before the commit, renames every staged file over
+// its target, keeping the content it replaces under a backup name; Rollback (a
+// failure before or at the commit) puts every replaced content back and removes the
+// staged copies; Finish (after the commit) drops the backups. A target name never
+// disappears on the way: a rename over it swaps the content at once, so a process
+// killed at any moment leaves each target complete, old or new. An object that goes
+// away without Finish rolls back.
+class TFileReplacement {
+public:
+    TFileReplacement() = default;
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // Copies source beside target; link asks for a hard link where the file system
+    // allows one (the caller drops the source afterwards and never writes it in place).
+    // The staged copy's path (the caller may still change it before Install), empty
+    // when the copy could not be made.
+    QString Stage(const QString& source, const QString& target, bool link = false);
+    // Puts every staged file in place, in staging order; on a failure undoes what it
+    // did and throws EQxError naming the file.
+    void Install();
+    void Rollback();
+    void Finish();
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    // The targets staged so far.
+    QStringList Targets() const;
+
+private:
+    struct TItem {
+        QString Target;
+        QString Staged;
+        QString Backup; // the replaced content while installed; empty when target was new
+        bool Installed = false;
+    };
+    QList<TItem> FItems;
+};

@@ -35,6 +35,7 @@ TRecData& TRecData::operator=(const TRecData& other) {
     Param1 = other.Param1;
     Param2 = other.Param2;
     Tag = other.Tag;
+    RecordMode = other.RecordMode;
     for (const auto& item : other.FItems)
         FItems.append(std::make_shared<TRecItem>(*item));
     return *this;

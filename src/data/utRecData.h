@@ -56,6 +56,10 @@ public:
     int Param2 = 0;
     bool Flag = true;
     int Tag = 0;
+    // The records are records of a case (record mode) rather than whole cases: the
+    // windows then speak of "记录" where they otherwise speak of "案卷". Travels with
+    // every copy.
+    bool RecordMode = false;
 
     TRecItem& Add(int recID);
     TRecItem& Item(int index) { return *FItems.at(index); }

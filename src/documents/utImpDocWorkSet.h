@@ -197,9 +197,10 @@ public:
     // ---- validation, saving, ordering ----------------------------------------
     // True when invalid (and the user was told why).
     bool Validate();
-    // Writes the documents and pages and stores the page files. True when everything
-    // was stored; false when nothing could be saved or some files were not stored
-    // (reported; the next save retries them). Database errors propagate.
+    // Writes the documents and pages, synchronises the sheets and stores the page
+    // files as one unit. True when everything was stored; false when nothing was
+    // (the user was told why): the report-data file and the document folder are as
+    // before, and the work set keeps its changes and working copies for a retry.
     bool Save();
     // Offers to save pending changes, then the ordering dialog; when confirmed the
     // set is rebuilt from the database (the document stays current for the page

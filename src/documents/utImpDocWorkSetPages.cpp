@@ -293,20 +293,19 @@ bool TImpDocWorkSet::Validate() {
     return false;
 }
 
-// Saving keeps every page file that still has a row:
-// - The stored files of removed pages are deleted only after the rows are gone from
-//   the report-data file. If the database write fails, the files are still there
-//   for the rows that are still there, and the next save deletes them.
-// - A file is never deleted while another page row still names it.
-// - New and edited pages reach the document folder through CopyIntoFolder, which
-//   writes a temporary file beside the target and renames it over the target only
-//   when it is complete: until then the stored file of an edited page stays as it
-//   was, so a failed copy leaves the old page, never a damaged one.
-// - When some copies fail, the work set stays modified with its new and removed
-//   pages, so the next save gives the failed pages new content ids and copies them
-//   again. Pages whose copy succeeded count as stored from then on (they stay in the
-//   new list as well, so the retry copies them once more): deleting one before the
-//   retry removes its stored file too instead of leaving it behind.
+// A save is one unit: the rows of the documents and pages, the sheets' document
+// fields and the page files either all change or none does.
+// - The new and edited pages' files are first copied into the document folder under
+//   temporary names. A copy that fails stops the save before anything was written.
+// - The rows and the synchronisation of the sheets run in one transaction; just
+//   before it commits, the copies are renamed over their page files, the replaced
+//   contents kept aside. A failure anywhere rolls the transaction back and puts the
+//   old files back, so the file and the folder are as before the save, and the work
+//   set keeps its new and removed pages and its working copies for another try.
+//   A page file's name never goes missing on the way, so a page row always names a
+//   complete file, whenever the program may be stopped.
+// - The files of removed pages are deleted only after the commit, and never while
+//   another page row still names them.
 bool TImpDocWorkSet::Save() {
     if (FRecFolder.isEmpty() || FDocFolderName.isEmpty() || !FDocs) {
         Prompter().Message(TMsgKind::Error, QStringLiteral("系统未定义保存要件路径，无法保存！"),
@@ -316,33 +315,53 @@ bool TImpDocWorkSet::Save() {
     if (Validate())
         return false;
 
-    // Removed pages: their rows go with this save.
-    for (const TImpDocPagePtr& page : std::as_const(FRemovedPages))
-        if (LocatePageRow(page->ImpDocNum, page->ImpDocPage))
-            FPages->Delete();
-
-    // New and edited pages get new content ids.
-    if (!FNewPages.isEmpty()) {
-        const int first = NextContentID();
-        for (int i = 0; i < FNewPages.size(); ++i) {
-            TImpDocPage* page = FNewPages.at(i).get();
-            page->ImpDocContentID = first + i;
-            if (LocatePageRow(page->ImpDocNum, page->ImpDocPage)) {
-                TDataField& id = FPages->FieldByName(QStringLiteral("ImpDocContentID"));
-                FPages->Edit();
-                try {
-                    id.SetValue(page->ImpDocContentID);
-                    FPages->Post();
-                } catch (...) {
-                    FPages->Cancel();
-                    throw;
-                }
-            }
+    const QString docFolder = DocFolder();
+    TFileReplacement files;
+    {
+        QStringList failed;
+        for (const TImpDocPagePtr& page : std::as_const(FNewPages)) {
+            const QString& name = page->ImpDocFileName;
+            if (!ImpDocFiles::IsPlainName(name) ||
+                files.Stage(FWorkFolder + u'/' + name, docFolder + u'/' + name).isEmpty())
+                failed << name;
+        }
+        if (!failed.isEmpty()) {
+            files.Rollback();
+            QString text = QStringLiteral("以下文件保存失败:\n\r");
+            for (const QString& name : std::as_const(failed))
+                text += name + QStringLiteral("\n\r");
+            Prompter().Message(TMsgKind::Warning, text, TMsgButtons::Ok);
+            return false;
         }
     }
 
-    // Page counts of the documents.
-    {
+    try {
+        // Removed pages: their rows go with this save.
+        for (const TImpDocPagePtr& page : std::as_const(FRemovedPages))
+            if (LocatePageRow(page->ImpDocNum, page->ImpDocPage))
+                FPages->Delete();
+
+        // New and edited pages get new content ids.
+        if (!FNewPages.isEmpty()) {
+            const int first = NextContentID();
+            for (int i = 0; i < FNewPages.size(); ++i) {
+                TImpDocPage* page = FNewPages.at(i).get();
+                page->ImpDocContentID = first + i;
+                if (LocatePageRow(page->ImpDocNum, page->ImpDocPage)) {
+                    TDataField& id = FPages->FieldByName(QStringLiteral("ImpDocContentID"));
+                    FPages->Edit();
+                    try {
+                        id.SetValue(page->ImpDocContentID);
+                        FPages->Post();
+                    } catch (...) {
+                        FPages->Cancel();
+                        throw;
+                    }
+                }
+            }
+        }
+
+        // Page counts of the documents.
         QHash<int, int> counts;
         const int numColumn = FPages->FieldByName(QStringLiteral("ImpDocNum")).Index();
         for (int row = 0; row < FPages->RecordCount(); ++row)
@@ -363,12 +382,22 @@ bool TImpDocWorkSet::Save() {
                 throw;
             }
         }
-    }
 
-    SaveRecDocuments(*FDocs, *FPages, FBizID, FRecID);
+        SaveRecDocuments(*FDocs, *FPages, FBizID, FRecID, [&] { files.Install(); });
+    } catch (const std::exception& e) {
+        files.Rollback();
+        const QString reason = dynamic_cast<const EQxError*>(&e) ? static_cast<const EQxError&>(e).Message()
+                                                                 : QString::fromLocal8Bit(e.what());
+        Prompter().Message(TMsgKind::Error,
+                           QStringLiteral("要件保存失败，报件文件和要件目录都保持保存前的状态，"
+                                          "排除原因后可以重新保存。\n原因：") +
+                               reason,
+                           TMsgButtons::Ok);
+        return false;
+    }
+    files.Finish();
 
     // The rows are written: now the removed pages' files may go.
-    const QString docFolder = DocFolder();
     {
         QSet<QString> named;
         const int locColumn = FPages->FieldByName(QStringLiteral("ImpDocStorageLoc")).Index();
@@ -391,44 +420,14 @@ bool TImpDocWorkSet::Save() {
         ApplyGroupFilter();
     }
 
-    // The page files.
-    QStringList failed;
-    QList<TImpDocPagePtr> copied;
-    for (const TImpDocPagePtr& page : std::as_const(FNewPages)) {
-        const QString& name = page->ImpDocFileName;
-        if (!ImpDocFiles::IsPlainName(name)) {
-            failed << name;
-            continue;
-        }
-        const bool existed = QFileInfo::exists(docFolder + u'/' + name);
-        if (CopyIntoFolder(FWorkFolder, docFolder, name)) {
-            copied << page;
-            continue;
-        }
-        failed << name;
-        // A page that had no stored file must not be left with a partial one.
-        if (!existed && QFileInfo(docFolder + u'/' + name).isFile())
-            DeleteFileIn(docFolder, name);
-    }
-
-    if (!failed.isEmpty()) {
-        QString text = QStringLiteral("以下文件保存失败:\n\r");
-        for (const QString& name : std::as_const(failed))
-            text += name + QStringLiteral("\n\r");
-        Prompter().Message(TMsgKind::Warning, text, TMsgButtons::Ok);
-        for (const TImpDocPagePtr& page : std::as_const(copied))
-            if (!FLoadedPages.contains(page))
-                FLoadedPages << page;
-    } else {
-        FLoadedPages.clear();
-        for (const auto& doc : FDocuments)
-            FLoadedPages += doc->Pages;
-        FRemovedPages.clear();
-        FNewPages.clear();
-        FModified = false;
-    }
+    FLoadedPages.clear();
+    for (const auto& doc : FDocuments)
+        FLoadedPages += doc->Pages;
+    FRemovedPages.clear();
+    FNewPages.clear();
+    FModified = false;
     Notify(kMsgDocumentsSaved);
-    return failed.isEmpty();
+    return true;
 }
 
 // ---- ordering ----------------------------------------------------------------------

@@ -79,7 +79,8 @@ QString TPrompter::QtFilter(const QString& filter) {
 
 // ---- Qt prompter ----
 
-TMsgResult TQtPrompter::Message(TMsgKind kind, const QString& text, TMsgButtons buttons, const QString& caption) {
+TMsgResult TQtPrompter::Message(TMsgKind kind, const QString& text, TMsgButtons buttons,
+                                const QString& caption) {
     QMessageBox box(DialogParent());
     box.setWindowTitle(caption.isEmpty() ? KindCaption(kind) : caption);
     box.setText(text);
@@ -110,6 +111,9 @@ TMsgResult TQtPrompter::Message(TMsgKind kind, const QString& text, TMsgButtons 
     case TMsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case TMsgButtons::YesCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+        break;
     }
     if (auto* b = box.button(QMessageBox::Ok))
         b->setText(QStringLiteral("确定"));
@@ -131,7 +135,8 @@ TMsgResult TQtPrompter::Message(TMsgKind kind, const QString& text, TMsgButtons 
     }
 }
 
-std::optional<QString> TQtPrompter::InputBox(const QString& caption, const QString& prompt, const QString& value) {
+std::optional<QString> TQtPrompter::InputBox(const QString& caption, const QString& prompt,
+                                             const QString& value) {
     QInputDialog dialog(DialogParent());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -288,7 +293,8 @@ std::optional<QString> TScriptedPrompter::SaveFileName(const TFileDialogOptions&
 }
 
 std::optional<QString> TScriptedPrompter::SelectDirectory(const QString& caption, const QString& dir) {
-    TCall call{QStringLiteral("directory"), TMsgKind::Information, TMsgButtons::OkCancel, caption, QString(), {}};
+    TCall call{
+        QStringLiteral("directory"), TMsgKind::Information, TMsgButtons::OkCancel, caption, QString(), {}};
     call.Dialog.InitialDir = dir;
     FCalls.append(call);
     return NextText();

@@ -10,7 +10,7 @@
 // that answers from a queue and records what was asked.
 
 enum class TMsgKind { Information, Warning, Error, Confirmation };
-enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
 enum class TMsgResult { Ok, Cancel, Yes, No };
 
 struct TFileDialogOptions {
@@ -59,7 +59,8 @@ class TQtPrompter : public TPrompter {
 public:
     TMsgResult Message(TMsgKind kind, const QString& text, TMsgButtons buttons,
                        const QString& caption) override;
-    std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    const QString& value) override;
     std::optional<QString> OpenFileName(const TFileDialogOptions& options) override;
     std::optional<QStringList> OpenFileNames(const TFileDialogOptions& options) override;
     std::optional<QString> SaveFileName(const TFileDialogOptions& options) override;
@@ -98,7 +99,8 @@ public:
 
     TMsgResult Message(TMsgKind kind, const QString& text, TMsgButtons buttons,
                        const QString& caption) override;
-    std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    const QString& value) override;
     std::optional<QString> OpenFileName(const TFileDialogOptions& options) override;
     std::optional<QStringList> OpenFileNames(const TFileDialogOptions& options) override;
     std::optional<QString> SaveFileName(const TFileDialogOptions& options) override;

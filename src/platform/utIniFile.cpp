@@ -117,10 +117,14 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     }
     for (TLine& line : s->Lines) {
         if (!line.Key.isEmpty() && line.Key.compare(key, Qt::CaseInsensitive) == 0) {
-            line.Value = value;
+            if (line.Value != value) {
+                line.Value = value;
+                FChanged = true;
+            }
             return;
         }
     }
+    FChanged = true;
     // New keys go after the last key of the section, before trailing blank lines.
     int at = int(s->Lines.size());
     while (at > 0 && s->Lines.at(at - 1).Key.isEmpty() && s->Lines.at(at - 1).Raw.trimmed().isEmpty())
@@ -159,8 +163,10 @@ QStringList TIniFile::ReadSection(const QString& section) const {
 
 void TIniFile::EraseSection(const QString& section) {
     for (int i = 0; i < FSections.size(); ++i) {
-        if (!FSections.at(i).Name.isNull() && FSections.at(i).Name.compare(section, Qt::CaseInsensitive) == 0) {
+        if (!FSections.at(i).Name.isNull() &&
+            FSections.at(i).Name.compare(section, Qt::CaseInsensitive) == 0) {
             FSections.removeAt(i);
+            FChanged = true;
             return;
         }
     }
@@ -171,6 +177,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key) {
         for (int i = 0; i < s->Lines.size(); ++i) {
             if (!s->Lines.at(i).Key.isEmpty() && s->Lines.at(i).Key.compare(key, Qt::CaseInsensitive) == 0) {
                 s->Lines.removeAt(i);
+                FChanged = true;
                 return;
             }
         }
@@ -178,6 +185,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 void TIniFile::Clear() {
+    FChanged = FChanged || !FSections.isEmpty();
     FSections.clear();
 }
 
@@ -197,5 +205,6 @@ bool TIniFile::UpdateFile() {
         FError = file.errorString();
         return false;
     }
+    FChanged = false;
     return true;
 }

@@ -27,7 +27,12 @@ public:
     void DeleteKey(const QString& section, const QString& key);
     void Clear();
 
-    // Writes the file; false (with the reason in ErrorString) when it cannot be written.
+    // Whether a write, delete or erase changed the content since the file was read
+    // (a value written as it already stood is no change).
+    bool Changed() const { return FChanged; }
+    // Writes the file under a temporary name and renames it over the old one, so a
+    // failure never leaves half a file; false (with the reason in ErrorString) when
+    // it cannot be written.
     bool UpdateFile();
     const QString& ErrorString() const { return FError; }
 
@@ -53,4 +58,5 @@ private:
     bool FUtf8 = false;
     bool FUtf8Bom = false;
     QString FError;
+    bool FChanged = false;
 };

@@ -12,11 +12,12 @@ void TIniOptions::Load(const QString& iniFile) {
     AutoDel = ini.ReadInteger(QStringLiteral("Package"), QStringLiteral("AutoDel"), 0);
     AutoName = ini.ReadInteger(QStringLiteral("Package"), QStringLiteral("AutoName"), 0);
     ImagePath = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImagePath"), QStringLiteral("."));
-    ImageName = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImageName"), QStringLiteral("help.jpg"));
+    ImageName =
+        ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImageName"), QStringLiteral("help.jpg"));
     ImageDisp = ini.ReadInteger(QStringLiteral("Help"), QStringLiteral("ImageDisp"), 1);
 }
 
-bool TIniOptions::Save(const QString& iniFile) const {
+bool TIniOptions::Save(const QString& iniFile, QString* error) const {
     if (iniFile.isEmpty())
         return true;
     TIniFile ini(iniFile);
@@ -26,7 +27,13 @@ bool TIniOptions::Save(const QString& iniFile) const {
     ini.WriteString(QStringLiteral("Help"), QStringLiteral("ImagePath"), ImagePath);
     ini.WriteString(QStringLiteral("Help"), QStringLiteral("ImageName"), ImageName);
     ini.WriteInteger(QStringLiteral("Help"), QStringLiteral("ImageDisp"), ImageDisp);
-    return ini.UpdateFile();
+    if (!ini.Changed())
+        return true;
+    if (ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
 }
 
 void TIniOptions::ExpandImagePath(const QString& programDir) {

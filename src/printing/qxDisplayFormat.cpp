@@ -162,8 +162,12 @@ QString TqxDisplayFormat::FormatWith(const QString& displayFormat, int dataType,
             return MoneyText(number);
         if (displayFormat == QStringLiteral("数值大写"))
             return NumeralText(number);
-        // A "$" marks a currency format: the number pattern with the settings' currency
-        // symbol in place of "$" ("$#,0.00;($#,0.00)").
+        // A "$" asks for an amount of money written by the system's own currency rules
+        // (symbol, its place, the negative form "¥-1,234.40"), with the decimals of the
+        // first section; the pattern's own negative section ("($#,0.00)") is not used.
+        if (displayFormat.contains(u'$'))
+            return Fmt::FormatCurrency(number, Fmt::PatternDecimals(displayFormat.section(u';', 0, 0)),
+                                       settings);
         if (!displayFormat.isEmpty())
             return Fmt::FormatFloat(displayFormat, number, settings);
         if (dataType == QxFieldType::Currency)

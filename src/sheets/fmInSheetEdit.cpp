@@ -524,8 +524,9 @@ bool TInSheetEditForm::CloseQuery() {
         return true;
     if (MainHost())
         ShowChildWindow(this);
-    switch (Prompter().Message(TMsgKind::Warning, QStringLiteral("是否保存当前案卷数据？"),
-                               TMsgButtons::YesNoCancel)) {
+    const QString question = FRecData.RecordMode ? QStringLiteral("是否保存当前记录数据？")
+                                                 : QStringLiteral("是否保存当前案卷数据？");
+    switch (Prompter().Message(TMsgKind::Warning, question, TMsgButtons::YesNoCancel)) {
     case TMsgResult::Yes:
         return SaveAll();
     case TMsgResult::No:

@@ -483,7 +483,7 @@ void TInSheetEditForm::DeleteRecord() {
             : FCtrl->RecordCaption(group, NodeValue(record, QStringLiteral("DetailNum1")).toInt());
     const QString question =
         QStringLiteral("确实要删除\"") + text + QStringLiteral("\"节点下所有关联表单吗？");
-    if (Prompter().Message(TMsgKind::Warning, question, TMsgButtons::OkCancel) != TMsgResult::Ok)
+    if (Prompter().Message(TMsgKind::Warning, question, TMsgButtons::YesCancel) != TMsgResult::Yes)
         return;
     if (!FCtrl->DeleteGroupRecord(group, NodeValue(record, QStringLiteral("DetailNum1")).toInt()))
         return;
@@ -574,7 +574,7 @@ void TInSheetEditForm::DeleteMultiSheet() {
     if (!ds)
         return;
     const QString question = QStringLiteral("是否确定删除\"") + node->text(0) + QStringLiteral("\"节点？");
-    if (Prompter().Message(TMsgKind::Warning, question, TMsgButtons::OkCancel) != TMsgResult::Ok)
+    if (Prompter().Message(TMsgKind::Warning, question, TMsgButtons::YesCancel) != TMsgResult::Yes)
         return;
     const int number = NodeValue(node, QStringLiteral("DetailNum1")).toInt();
     QTreeWidgetItem* sheetNode = node->parent();

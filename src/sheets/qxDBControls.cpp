@@ -4,7 +4,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyleOptionFrame>
+#include <QWheelEvent>
 
 namespace {
 
@@ -208,8 +213,17 @@ void TDBImage::paintEvent(QPaintEvent* event) {
 // ------------------------------------------------------------------- TDBCtrlGrid
 
 TDBCtrlGrid::TDBCtrlGrid(QWidget* parent)
-    : QFrame(parent), TLayoutControl(this), FPanel(new TDBCtrlPanel(this)) {
+    : QFrame(parent), TLayoutControl(this), FPanel(new TDBCtrlPanel(this)),
+      FScroll(new QScrollBar(Qt::Vertical, this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    FPanel->setAutoFillBackground(false);
+    FScroll->setRange(0, 0);
+    FScroll->hide();
+    connect(FScroll, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != FCurrent)
+            Select(value);
+    });
     PlacePanel();
 }
 
@@ -231,10 +245,69 @@ bool TDBCtrlGrid::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& co
     return true;
 }
 
+void TDBCtrlGrid::SetRecordAccess(TValueText text, TSelectRecord select) {
+    FText = std::move(text);
+    FSelect = std::move(select);
+    update();
+}
+
+void TDBCtrlGrid::SetRecords(int count, int current) {
+    FCount = qMax(0, count);
+    FCurrent = FCount == 0 ? -1 : qBound(-1, current, FCount - 1);
+    const int shown = PanelsShown();
+    if (FCurrent >= 0) {
+        // The current record's panel stays in view, moved by whole rows of panels.
+        if (FCurrent < FTop)
+            FTop = FCurrent - FCurrent % ColCount;
+        else if (FCurrent >= FTop + shown)
+            FTop = FCurrent - FCurrent % ColCount - (RowCount - 1) * ColCount;
+    }
+    FTop = qBound(0, FTop, qMax(0, FCount - 1 - (FCount - 1) % ColCount));
+    if (FTop < 0)
+        FTop = 0;
+    {
+        const QSignalBlocker block(FScroll);
+        FScroll->setRange(0, qMax(0, FCount - 1));
+        FScroll->setPageStep(shown);
+        FScroll->setValue(qMax(0, FCurrent));
+    }
+    FScroll->setVisible(FCount > shown);
+    PlacePanel();
+    update();
+}
+
+QRect TDBCtrlGrid::PanelArea() const {
+    QRect area = contentsRect();
+    if (FScroll->isVisible())
+        area.setRight(area.right() - FScroll->sizeHint().width());
+    return area;
+}
+
+QSize TDBCtrlGrid::PanelSize() const {
+    const QRect area = PanelArea();
+    return QSize(qMax(0, PanelWidth > 0 ? PanelWidth : area.width() / ColCount), PanelHeight);
+}
+
+QRect TDBCtrlGrid::RecordRect(int row) const {
+    const int slot = row - FTop;
+    if (row < 0 || slot < 0 || slot >= PanelsShown())
+        return QRect();
+    const QSize size = PanelSize();
+    const QRect area = PanelArea();
+    return QRect(area.left() + (slot % ColCount) * size.width(),
+                 area.top() + (slot / ColCount) * size.height(), size.width(), size.height());
+}
+
 void TDBCtrlGrid::PlacePanel() {
     const QRect area = contentsRect();
-    const int w = PanelWidth > 0 ? PanelWidth : area.width() / ColCount;
-    FPanel->setGeometry(area.left(), area.top(), qMax(0, w), PanelHeight);
+    FScroll->setGeometry(area.right() - FScroll->sizeHint().width() + 1, area.top(),
+                         FScroll->sizeHint().width(), area.height());
+    // Without records the panel stands in the first slot, empty.
+    QRect slot = RecordRect(FCurrent >= 0 ? FCurrent : FTop);
+    if (slot.isEmpty())
+        slot = QRect(PanelArea().topLeft(), PanelSize());
+    FPanel->setGeometry(slot);
+    FPanel->setEnabled(FCurrent >= 0 || FCount == 0);
 }
 
 void TDBCtrlGrid::resizeEvent(QResizeEvent* event) {
@@ -242,16 +315,115 @@ void TDBCtrlGrid::resizeEvent(QResizeEvent* event) {
     PlacePanel();
 }
 
+void TDBCtrlGrid::PaintControls(QPainter& painter, QWidget* parent, const QPoint& origin, int row) {
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isHidden())
+            continue;
+        const QPoint at = origin + child->pos();
+        TLayoutControl* control = LayoutControl(child);
+        TLayoutDataLink* link = control ? control->DataLink() : nullptr;
+        if (!link || link->DataField.isEmpty() || !FText) {
+            // What does not show a value looks the same on every panel.
+            QPixmap picture(child->size() * devicePixelRatio());
+            picture.setDevicePixelRatio(devicePixelRatio());
+            picture.fill(Qt::transparent);
+            child->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            painter.drawPixmap(at, picture);
+            if (!child->children().isEmpty())
+                PaintControls(painter, child, at, row);
+            continue;
+        }
+        const QRect box(at, child->size());
+        QStyleOptionFrame frame;
+        frame.initFrom(child);
+        frame.rect = box;
+        frame.lineWidth = 1;
+        frame.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        painter.fillRect(box.adjusted(1, 1, -1, -1), child->palette().color(QPalette::Base));
+        style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, child);
+        painter.setPen(child->palette().color(QPalette::Text));
+        painter.setFont(child->font());
+        painter.drawText(box.adjusted(4, 1, -4, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         FText(row, link->DataField));
+    }
+}
+
+void TDBCtrlGrid::PaintRecord(QPainter& painter, int row, const QRect& slot) {
+    painter.save();
+    painter.setClipRect(slot);
+    PaintControls(painter, FPanel, slot.topLeft(), row);
+    painter.restore();
+}
+
 void TDBCtrlGrid::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    // Outline the panels of the other records.
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    const QRect area = contentsRect();
-    const int w = PanelWidth > 0 ? PanelWidth : area.width() / ColCount;
-    for (int row = 0; row < RowCount; ++row)
-        for (int col = 0; col < ColCount; ++col)
-            painter.drawRect(area.left() + col * w, area.top() + row * PanelHeight, w - 1, PanelHeight - 1);
+    const int shown = PanelsShown();
+    for (int slot = 0; slot < shown; ++slot) {
+        const int row = FTop + slot;
+        const QRect rect = RecordRect(row);
+        if (rect.isEmpty())
+            continue;
+        if (row < FCount && row != FCurrent)
+            PaintRecord(painter, row, rect);
+        painter.setPen(palette().color(row == FCurrent ? QPalette::Highlight : QPalette::Mid));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}
+
+void TDBCtrlGrid::Select(int row) {
+    if (row < 0 || row >= FCount || row == FCurrent || !FSelect)
+        return;
+    FSelect(row);
+}
+
+void TDBCtrlGrid::mousePressEvent(QMouseEvent* event) {
+    for (int slot = 0; slot < PanelsShown(); ++slot) {
+        const int row = FTop + slot;
+        if (RecordRect(row).contains(event->position().toPoint())) {
+            Select(row);
+            break;
+        }
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void TDBCtrlGrid::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0 && FCurrent >= 0)
+        Select(qBound(0, FCurrent - steps * ColCount, FCount - 1));
+    event->accept();
+}
+
+void TDBCtrlGrid::keyPressEvent(QKeyEvent* event) {
+    int target = FCurrent;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target -= ColCount;
+        break;
+    case Qt::Key_Down:
+        target += ColCount;
+        break;
+    case Qt::Key_PageUp:
+        target -= PanelsShown();
+        break;
+    case Qt::Key_PageDown:
+        target += PanelsShown();
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = FCount - 1;
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    if (FCount > 0)
+        Select(qBound(0, target, FCount - 1));
+    event->accept();
 }
 
 } // namespace Layout

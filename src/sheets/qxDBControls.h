@@ -7,6 +7,9 @@
 #include <QFrame>
 #include <QImage>
 #include <QListWidget>
+#include <functional>
+
+class QScrollBar;
 
 // Data-aware controls of stored layouts. They show what the layout gives them; the
 // binding pass of the sheet connects them to their tables later through DataLink().
@@ -152,8 +155,13 @@ public:
     using QWidget::QWidget;
 };
 
-// A grid repeating a panel of controls for each record. The layout's controls sit on
-// the first panel.
+// A grid repeating a panel of controls for each record: RowCount × ColCount panels
+// are shown at a time, one per record, and a scroll bar reaches the others. The
+// layout's controls sit on one real panel, which stands in the slot of the current
+// record and edits it; the panels of the other records show the same controls with
+// their record's values, and a click on one makes its record current. The grid knows
+// nothing of data sets: the binding layer tells it the records (SetRecords) and how
+// to read and choose one.
 class TDBCtrlGrid : public QFrame, public TLayoutControl {
     Q_OBJECT
 public:
@@ -169,14 +177,42 @@ public:
     int PanelWidth = 0;
     int PanelHeight = 72;
 
+    // The text a control bound to a column shows for record row (0-based).
+    using TValueText = std::function<QString(int row, const QString& dataField)>;
+    // Makes record row current.
+    using TSelectRecord = std::function<void(int row)>;
+    void SetRecordAccess(TValueText text, TSelectRecord select);
+    // The records now: how many, and which is current (-1: none).
+    void SetRecords(int count, int current);
+    int RecordCount() const { return FCount; }
+    int CurrentRecord() const { return FCurrent; }
+    int TopRecord() const { return FTop; }
+    int PanelsShown() const { return RowCount * ColCount; }
+    // The slot rectangle of a record shown now (empty when it is scrolled away).
+    QRect RecordRect(int row) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRect PanelArea() const;
+    QSize PanelSize() const;
     void PlacePanel();
+    void PaintRecord(QPainter& painter, int row, const QRect& slot);
+    void PaintControls(QPainter& painter, QWidget* parent, const QPoint& origin, int row);
+    void Select(int row);
     TLayoutDataLink FData;
     TDBCtrlPanel* FPanel;
+    QScrollBar* FScroll;
+    TValueText FText;
+    TSelectRecord FSelect;
+    int FCount = 0;
+    int FCurrent = -1;
+    int FTop = 0;
 };
 
 } // namespace Layout

@@ -101,6 +101,59 @@ private:
     QList<QMetaObject::Connection> FConnections;
 };
 
+// The records of a DB control grid: how many, which is current, what each shows, and
+// the cursor moved when the clerk picks another record's panel.
+class TCtrlGridLink : public QObject {
+public:
+    explicit TCtrlGridLink(Layout::TDBCtrlGrid* grid) : QObject(grid), FGrid(grid) {
+        grid->SetRecordAccess([this](int row, const QString& name) { return Text(row, name); },
+                              [this](int row) { Select(row); });
+    }
+
+    void SetSource(TDataSource* source) {
+        FSource = source;
+        FollowSource(FConnections, source, this, [this] { Update(); });
+        if (source)
+            FConnections << connect(source, &TDataSource::RecordChanged, this, [this] { Update(); });
+        Update();
+    }
+
+private:
+    TDataSet* DataSet() const {
+        return FSource && FSource->DataSet() && FSource->DataSet()->Active() ? FSource->DataSet() : nullptr;
+    }
+
+    void Update() {
+        TDataSet* ds = DataSet();
+        FGrid->SetRecords(ds ? ds->RecordCount() : 0, ds ? ds->CurrentIndex() : -1);
+    }
+
+    QString Text(int row, const QString& name) const {
+        TDataSet* ds = DataSet();
+        TDataField* field = ds ? ds->FindField(name) : nullptr;
+        if (!field || row < 0 || row >= ds->RecordCount())
+            return QString();
+        return field->FormatValue(ds->ValueAt(row, field->Index()));
+    }
+
+    void Select(int row) {
+        TDataSet* ds = DataSet();
+        if (!ds)
+            return;
+        try {
+            // Leaving the record posts what was typed; a refused post keeps it current.
+            ds->SetRecNo(row + 1);
+        } catch (const EQxError& e) {
+            ShowError(e.Message());
+        }
+        Update();
+    }
+
+    Layout::TDBCtrlGrid* FGrid;
+    QPointer<TDataSource> FSource;
+    QList<QMetaObject::Connection> FConnections;
+};
+
 // The buttons of a navigator acting on its table.
 class TNavigatorLink : public QObject {
 public:
@@ -325,6 +378,13 @@ void SetControlDataSource(QWidget* control, TDataSource* source) {
         if (!imageLink)
             imageLink = new TImageDataLink(image);
         imageLink->SetSource(source);
+        return;
+    }
+    if (auto* ctrlGrid = qobject_cast<Layout::TDBCtrlGrid*>(control)) {
+        auto* gridLink = ChildOfType<TCtrlGridLink>(ctrlGrid);
+        if (!gridLink)
+            gridLink = new TCtrlGridLink(ctrlGrid);
+        gridLink->SetSource(source);
         return;
     }
     if (auto* navigator = qobject_cast<Layout::TDBNavigator*>(control)) {

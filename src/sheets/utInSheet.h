@@ -15,6 +15,7 @@ class QWidget;
 class TCustomField;
 class TCustomSheetCtrl;
 class TInSheetCtrl;
+class TDataSource;
 class TSheetData;
 
 // One input sheet of a case: its layout turned into live controls inside a host
@@ -125,6 +126,7 @@ public:
 protected:
     // Binding of one control; false when the control is not data-aware or has no field.
     void BindControl(QWidget* control);
+    TDataSource* CtrlGridSource(QWidget* panelChild, TCustomField* field);
     void SetupGrid(QWidget* grid);
     void ApplyEditableToControls();
 

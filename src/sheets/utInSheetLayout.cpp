@@ -140,10 +140,32 @@ void TCustomSheet::BindControls(QWidget* parent) {
         TLayoutControl* control = LayoutControl(child);
         if (!control)
             continue;
+        // A DB control grid is bound before the controls on its panel, which show
+        // the grid's records.
+        const bool ctrlGrid = qobject_cast<Layout::TDBCtrlGrid*>(child) != nullptr;
+        if (ctrlGrid)
+            BindControl(child);
         if (control->IsWindowed() && !LayoutChildren(child).isEmpty())
             BindControls(child);
-        BindControl(child);
+        if (!ctrlGrid)
+            BindControl(child);
     }
+}
+
+// The table a control on a DB control grid's panel edits: the grid's. A grid the
+// layout did not bind itself takes the table of the first field control on its panel.
+TDataSource* TCustomSheet::CtrlGridSource(QWidget* panelChild, TCustomField* field) {
+    auto* panel = qobject_cast<Layout::TDBCtrlPanel*>(panelChild->parentWidget());
+    auto* grid = panel ? qobject_cast<Layout::TDBCtrlGrid*>(panel->parentWidget()) : nullptr;
+    if (!grid)
+        return nullptr;
+    if (TDataSource* source = ControlDataSource(grid))
+        return source;
+    TSheetData* table = field ? field->SheetDataOf() : nullptr;
+    TDataSource* source = table ? table->DataSource() : nullptr;
+    if (source)
+        SetSource(grid, source);
+    return source;
 }
 
 void TCustomSheet::BindControl(QWidget* child) {
@@ -177,8 +199,14 @@ void TCustomSheet::BindControl(QWidget* child) {
         }
         return;
     }
-    if (!field)
+    if (!field) {
+        // A control on a DB control grid's panel that names a column but no field
+        // still shows and edits the grid's records.
+        if (qobject_cast<Layout::TDBCtrlPanel*>(child->parentWidget()) && control->DataLink() &&
+            !control->DataLink()->DataField.isEmpty())
+            SetSource(child, CtrlGridSource(child, nullptr));
         return;
+    }
     if (textButton) {
         textButton->setEnabled(!field->ReadOnly);
         BindTextButton(textButton, field, this);
@@ -189,7 +217,9 @@ void TCustomSheet::BindControl(QWidget* child) {
         return;
     }
     try {
-        if (!qobject_cast<Layout::TDBCtrlPanel*>(child->parentWidget())) {
+        if (qobject_cast<Layout::TDBCtrlPanel*>(child->parentWidget())) {
+            SetSource(child, CtrlGridSource(child, field));
+        } else {
             TSheetData* table = field->SheetDataOf();
             SetSource(child, table ? table->DataSource() : nullptr);
         }

@@ -399,9 +399,10 @@ bool TSheetData::DoBeforeDelete(TDataSet&) {
             }
         } catch (const EQxError&) {
         }
-        if (Sheet)
-            Sheet->SaveChecked();
     }
+    // Nothing is saved here: the details' deletes stay pending with the master row's,
+    // so the sheet's next save writes them all in one transaction, and a clerk who
+    // closes without saving keeps the master row and its details alike.
     return true;
 }
 

@@ -310,7 +310,10 @@ void TReportDataMainForm::FormDestroy() {
     FMruList.clear();
     FBizList.clear();
     FIniOptions.CompactImagePath(FProgramDir);
-    FIniOptions.Save(FProgramDir + QStringLiteral("ReportData.Ini"));
+    QString error;
+    const QString iniFile = FProgramDir + QStringLiteral("ReportData.Ini");
+    if (!FIniOptions.Save(iniFile, &error))
+        ShowError(QStringLiteral("设置无法保存到 %1：%2").arg(QDir::toNativeSeparators(iniFile), error));
     delete FHelpPanel;
     FHelpPanel = nullptr;
     FImgHelp = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/qxPrompter.h"
 #include "platform/utIniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,14 +26,20 @@ void TExternalPrograms::Load(const QString& iniFile) {
     }
 }
 
-bool TExternalPrograms::Save(const QString& iniFile) const {
-    QFile::remove(iniFile);
+bool TExternalPrograms::Save(const QString& iniFile, QString* error) const {
+    // The list replaces the file's content as a whole; the old file stays until the
+    // new one is complete.
     TIniFile ini(iniFile);
+    ini.Clear();
     for (int i = 0; i < Names.size(); ++i) {
         ini.WriteString(QString::number(i), QStringLiteral("SysName"), Names.at(i));
         ini.WriteString(QString::number(i), QStringLiteral("ExeFileName"), Paths.value(i));
     }
-    return ini.UpdateFile();
+    if (ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
 }
 
 int TExternalPrograms::IndexOfId(int id) const {
@@ -55,7 +62,10 @@ bool TExternalPrograms::Launch(int index, const QString& iniFile, const TStarter
             if (const auto chosen = Prompter().OpenFileName(options)) {
                 path = *chosen;
                 Paths[index] = path;
-                Save(iniFile);
+                QString error;
+                if (!Save(iniFile, &error))
+                    ShowError(QStringLiteral("外部报件程序的位置无法保存到 %1：%2")
+                                  .arg(QDir::toNativeSeparators(iniFile), error));
             }
         }
     }

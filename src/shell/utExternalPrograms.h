@@ -19,8 +19,9 @@ public:
 
     // Reads the file; sections without a SysName are skipped but still count.
     void Load(const QString& iniFile);
-    // Writes the lists under sections "0", "1", … after deleting the old file.
-    bool Save(const QString& iniFile) const;
+    // Writes the lists under sections "0", "1", …, replacing the whole file once the
+    // new one is complete; false (with the reason in error) when it cannot be written.
+    bool Save(const QString& iniFile, QString* error = nullptr) const;
 
     int Count() const { return int(Names.size()); }
     int IndexOfId(int id) const;

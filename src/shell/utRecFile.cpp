@@ -27,10 +27,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace {
@@ -77,71 +79,76 @@ void CopyTemplateTables(int bizID) {
     }
 }
 
-// Moves a file, replacing an existing target only once the move has succeeded.
-bool MoveFileReplacing(const QString& source, const QString& target) {
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-        return true;
-    QString backup;
-    if (QFile::exists(target)) {
-        backup = target + QStringLiteral(".replaced");
-        QFile::remove(backup);
-        if (!QFile::rename(target, backup))
-            return false;
-    }
-    bool ok = QFile::rename(source, target);
-    if (!ok) {
-        // Across file systems: copy, check the size, then drop the source.
-        ok = QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
-        if (ok)
-            QFile::remove(source);
-        else
-            QFile::remove(target);
-    }
-    if (!backup.isEmpty()) {
-        if (ok)
-            QFile::remove(backup);
-        else
-            QFile::rename(backup, target);
-    }
-    return ok;
-}
-
-// Moves the document folder; an existing target folder (the user agreed to replace
-// it) is put aside until the move has succeeded.
-bool MoveDocFolder(const QString& source, const QString& target, QString& asideOut) {
-    asideOut.clear();
-    if (!QFileInfo::exists(source))
-        return QDir().mkpath(target);
-    if (QFileInfo::exists(target)) {
-        asideOut = target + QStringLiteral(".replaced");
-        DeleteFolder(asideOut);
-        if (!QDir().rename(target, asideOut)) {
-            asideOut.clear();
-            return false;
-        }
-    }
-    if (MoveFolder(source, target))
-        return true;
-    if (!asideOut.isEmpty()) {
-        DeleteFolder(target);
-        QDir().rename(asideOut, target);
-        asideOut.clear();
-    }
-    return false;
-}
-
 } // namespace
 
+// After a move the page locations of the open file name the new folder. EQxError
+// when a row cannot be rewritten; then none is.
 void RewritePageLocations(const QString& folderName) {
+    sqlite3* db = Sql::Handle(DataMain().RecConn());
+    TSqlTransaction tx(db);
     TDataSetPtr pages =
         OpenRec(QStringLiteral("select ImpDocContentID, ImpDocStorageLoc from toRecImpDocPage"));
     for (pages->First(); !pages->Eof(); pages->Next()) {
         const QString old = pages->Field(1)->AsString();
         const int cut = qMax(old.lastIndexOf(QLatin1Char('\\')), old.lastIndexOf(QLatin1Char('/')));
-        ExecRec(QStringLiteral("update toRecImpDocPage set ImpDocStorageLoc = ? where ImpDocContentID = ?"),
-                {folderName + QLatin1Char('\\') + old.mid(cut + 1), pages->Field(0)->Value()});
+        if (ExecRec(
+                QStringLiteral("update toRecImpDocPage set ImpDocStorageLoc = ? where ImpDocContentID = ?"),
+                {folderName + QLatin1Char('\\') + old.mid(cut + 1), pages->Field(0)->Value()}) != 0)
+            throw EQxError(QStringLiteral("无法更新要件页的存放位置：%1").arg(LastExecError()));
     }
+    tx.Commit();
 }
+
+namespace {
+
+// Puts a new case at its final place: the files of its document folder are merged
+// into the target folder (same-named files replaced, every other file of the target
+// left alone), and a copy of the report-data file whose page locations name the
+// target folder replaces the target file. Everything is staged first and put in
+// place at the end; the old file and folder go only when the new ones are complete,
+// so a failure, or the program stopped at any moment, leaves a complete case at the
+// old place, the new place, or both. EQxError with the reason when it failed (the
+// target is then as before).
+void PlaceNewCase(const QString& oldFile, const QString& oldBase, const QString& newFile,
+                  const QString& newBase, const QString& newFolderName) {
+    TFileReplacement files;
+    const QDir source(oldBase);
+    const bool folderExisted = QFileInfo::exists(newBase);
+    if (!QDir().mkpath(newBase))
+        throw EQxError(QStringLiteral("无法建立要件目录 %1").arg(QDir::toNativeSeparators(newBase)));
+    // A folder made here goes again when the case cannot be placed.
+    auto dropFolder = qScopeGuard([&] {
+        files.Rollback();
+        if (!folderExisted)
+            QDir().rmdir(newBase);
+    });
+    if (source.exists()) {
+        QDirIterator it(oldBase, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (files.Stage(path, newBase + QLatin1Char('/') + source.relativeFilePath(path), true).isEmpty())
+                throw EQxError(QStringLiteral("无法将要件文件 %1 复制到 %2")
+                                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(newBase)));
+        }
+    }
+    const QString staged = files.Stage(oldFile, newFile);
+    if (staged.isEmpty())
+        throw EQxError(QStringLiteral("无法将报件文件复制到 %1").arg(QDir::toNativeSeparators(newFile)));
+    DataMain().ConnectRec(staged);
+    try {
+        RewritePageLocations(newFolderName);
+    } catch (...) {
+        DataMain().CloseRec();
+        throw;
+    }
+    DataMain().CloseRec();
+    files.Install();
+    files.Finish();
+    dropFolder.dismiss();
+}
+
+} // namespace
 
 QString NewRecFileName(const QString& alias) {
     return AppState().ProgramDir + alias + QLatin1Char('[') +
@@ -357,28 +364,19 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
                     TMsgButtons::YesNo) != TMsgResult::Yes)
                 continue;
             DataMain().CloseRec();
-            QString asideFolder;
-            if (!MoveDocFolder(oldBase, newBase, asideFolder)) {
+            try {
+                PlaceNewCase(oldFile, oldBase, newFile, newBase, BaseOf(target.fileName()));
+            } catch (const EQxError& e) {
                 DataMain().ConnectRec(oldFile);
-                ShowError(QStringLiteral("无法将要件目录移动到 %1，报件文件仍保存在原位置。")
-                              .arg(QDir::toNativeSeparators(newBase)));
+                ShowError(QStringLiteral("无法将报件文件保存到 %1，报件文件仍保存在原位置。\n原因：%2")
+                              .arg(QDir::toNativeSeparators(newFile), e.Message()));
                 return kUnsavedMark;
             }
-            // The file goes to exactly the chosen name, whatever the letter case of its extension.
-            if (!MoveFileReplacing(oldFile, newFile)) {
-                MoveFolder(newBase, oldBase);
-                if (!asideFolder.isEmpty())
-                    QDir().rename(asideFolder, newBase);
-                DataMain().ConnectRec(oldFile);
-                ShowError(QStringLiteral("无法将报件文件移动到 %1，报件文件仍保存在原位置。")
-                              .arg(QDir::toNativeSeparators(newFile)));
-                return kUnsavedMark;
-            }
-            if (!asideFolder.isEmpty())
-                DeleteFolder(asideFolder);
+            // The case is complete at its new place; the new file's old place goes.
+            QFile::remove(oldFile);
+            DeleteFolder(oldBase);
             name = target.fileName();
             DataMain().ConnectRec(newFile);
-            RewritePageLocations(BaseOf(target.fileName()));
         } else {
             // Same name and place: nothing moves, the file keeps its own spelling.
             newFile = oldFile;

@@ -16,7 +16,7 @@ bool CreateRecFile(int bizID, const QString& alias);
 // EQxError when the business row cannot be copied or the rows cannot be written.
 void BuildRecFile(int bizID, const QString& alias, const QString& path);
 // After the file and its document folder moved, the page locations of the open file
-// (RecConn) name the new folder.
+// (RecConn) name the new folder, all or none (EQxError when one cannot be rewritten).
 void RewritePageLocations(const QString& folderName);
 // Asks for a file and opens it.
 void OpenRecFileDialog();

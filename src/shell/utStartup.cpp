@@ -10,15 +10,22 @@
 #include <QAction>
 #include <QApplication>
 
-int RunReportData(const QString& programDir) {
+int RunReportData(const QString& programDir, const QString& lockFolder) {
     TDataMain dataMain;
     RegisterProgramClasses();
     const QString title = TReportDataMainForm::ApplicationTitle();
-    TSingleInstance instance(title);
+    TSingleInstance instance(title, lockFolder);
     if (instance.AlreadyRunning()) {
         Prompter().Message(TMsgKind::Information, title + QStringLiteral("已在本机运行！"), TMsgButtons::Ok,
                            title);
         return 0;
+    }
+    if (instance.Failed()) {
+        // Whether another copy runs cannot be told; the clerk is told why and may go on.
+        Prompter().Message(TMsgKind::Warning,
+                           QStringLiteral("无法确认本程序是否已在本机运行：%1。请勿同时运行两个%2。")
+                               .arg(instance.ErrorText(), title),
+                           TMsgButtons::Ok, title);
     }
     int code = 0;
     {

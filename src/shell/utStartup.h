@@ -4,5 +4,6 @@
 
 // The program's entry: a single instance, the data module, the main window on
 // the program folder, then the new-case command and the message loop.
-// Expects the QApplication to exist. Returns the process exit code.
-int RunReportData(const QString& programDir);
+// Expects the QApplication to exist. Returns the process exit code. lockFolder holds
+// the single-instance lock (the temporary folder when empty).
+int RunReportData(const QString& programDir, const QString& lockFolder = QString());

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void removingNewPage();
     void failingCopyIsReportedAndRetried();
     void databaseFailureKeepsFiles();
+    void failedSynchronisationLeavesEverythingAsBefore();
     void deletingDocumentWithTwoUnsavedPages();
     void deletingDocumentWithStoredPages();
     void editedStoredPageReplacesItsFile();
@@ -264,27 +265,31 @@ void TestImpDocPages::failingCopyIsReportedAndRetried() {
     TImpDocWorkSet& w = OpenSet();
     TImpDoc* doc = w.FindDocument(3);
     w.AddPagesFromFiles(doc, {Source(QStringLiteral("a.jpg"), "A"), Source(QStringLiteral("b.jpg"), "B")});
-    // Something in the way of the second page's file: the copy cannot replace it.
+    // Something in the way of the second page's file: it cannot be put in place.
     const QString blocker = F->DocFolder + QStringLiteral("/R1_3_2_b.jpg");
     QVERIFY(QDir().mkpath(blocker + QStringLiteral("/inside")));
     QVERIFY(!w.Save());
-    QCOMPARE(P->Texts(), QStringList({QStringLiteral("以下文件保存失败:\n\rR1_3_2_b.jpg\n\r")}));
-    QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Warning);
-    // The rows are saved; the work set still holds both pages for the next save.
-    QCOMPARE(F->RecText("select ImpDocPage, ImpDocContentID from toRecImpDocPage order by ImpDocPage"),
-             QStringLiteral("1|1\n2|2"));
+    QCOMPARE(P->Calls().size(), 1);
+    QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Error);
+    QVERIFY(P->Texts().at(0).startsWith(QStringLiteral("要件保存失败")));
+    QVERIFY(P->Texts().at(0).contains(QStringLiteral("R1_3_2_b.jpg")));
+    // Nothing was written: no row, no page file, no temporary file.
+    QCOMPARE(F->RecText("select count(*) from toRecImpDocPage"), QStringLiteral("0"));
+    QCOMPARE(QDir(F->DocFolder).entryList(QDir::Files), QStringList());
     QVERIFY(w.Modified());
     QCOMPARE(w.NewPages().size(), 2);
-    QCOMPARE(TDocCaseFixture::ReadFile(F->DocFolder + QStringLiteral("/R1_3_1_a.jpg")), QByteArray("A"));
+    for (const TImpDocPagePtr& page : w.NewPages())
+        QVERIFY(QFileInfo::exists(w.WorkingCopyPath(page.get())));
 
-    // The way is free again: the next save stores the file, with new content ids.
+    // The way is free again: the next save stores both.
     QVERIFY(QDir(blocker).removeRecursively());
     P->Clear();
     QVERIFY(w.Save());
     QVERIFY(P->Calls().isEmpty());
     QCOMPARE(TDocCaseFixture::ReadFile(blocker), QByteArray("B"));
+    QCOMPARE(TDocCaseFixture::ReadFile(F->DocFolder + QStringLiteral("/R1_3_1_a.jpg")), QByteArray("A"));
     QCOMPARE(F->RecText("select ImpDocPage, ImpDocContentID from toRecImpDocPage order by ImpDocPage"),
-             QStringLiteral("1|3\n2|4"));
+             QStringLiteral("1|1\n2|2"));
     QVERIFY(!w.Modified());
     QVERIFY(w.NewPages().isEmpty());
 }
@@ -301,9 +306,13 @@ void TestImpDocPages::databaseFailureKeepsFiles() {
     // Someone else wrote the row the new page needs: the write fails as a whole.
     F->Rec("insert into toRecImpDocPage (RecID, ImpDocNum, ImpDocPage, ImpDocStorageLoc) values (1, 1, 2, "
            "'a\\R1_1_2_other.jpg')");
-    QVERIFY_THROWS_EXCEPTION(EQxError, w.Save());
-    // The removed page's file stays as long as its row does.
+    QVERIFY(!w.Save());
+    QCOMPARE(P->Calls().size(), 1);
+    QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Error);
+    // The removed page's file stays as long as its row does; the new page's file did
+    // not reach the folder.
     QVERIFY(QFileInfo::exists(F->DocFolder + QStringLiteral("/R1_1_1_a.jpg")));
+    QCOMPARE(QDir(F->DocFolder).entryList(QDir::Files), QStringList({QStringLiteral("R1_1_1_a.jpg")}));
     QCOMPARE(F->RecText("select ImpDocPage from toRecImpDocPage order by ImpDocPage"),
              QStringLiteral("1\n2"));
     QVERIFY(w.Modified());
@@ -313,6 +322,47 @@ void TestImpDocPages::databaseFailureKeepsFiles() {
     QVERIFY(!QFileInfo::exists(F->DocFolder + QStringLiteral("/R1_1_1_a.jpg")));
     QVERIFY(QFileInfo::exists(F->DocFolder + QStringLiteral("/R1_1_2_b.jpg")));
     QCOMPARE(F->RecText("select ImpDocPage from toRecImpDocPage"), QStringLiteral("2"));
+}
+
+// The sheets' document fields cannot be set (a sheet table the configuration names
+// is missing from the case): the save stops as a whole, so no page row is left
+// naming a file that was never stored and the clerk can save again once it is mended.
+void TestImpDocPages::failedSynchronisationLeavesEverythingAsBefore() {
+    F->AddDocRow(1, QStringLiteral("申请书"));
+    F->StorePage(1, 1, QStringLiteral("a.jpg"), 1, "old");
+    F->Rec("update toRecImpDoc set ImpDocPages = 1");
+    TImpDocWorkSet& w = OpenSet();
+    TImpDoc* doc = w.FindDocument(1);
+    w.SetCurrentDocument(doc);
+    TImpDocPage* page = w.ShowPage(1);
+    TDocCaseFixture::WriteFile(w.WorkingCopyPath(page), "rotated");
+    w.PageEdited(page);
+    w.AddPagesFromFiles(doc, {Source(QStringLiteral("b.jpg"), "B")});
+    const QString before =
+        F->RecText("select * from toRecImpDocPage") + F->RecText("select * from toRecImpDoc");
+
+    F->Rec("alter table tbJsydFjhd rename to tbJsydFjhdAway");
+    QVERIFY(!w.Save());
+    QCOMPARE(P->Calls().size(), 1);
+    QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Error);
+    QVERIFY(P->Texts().at(0).contains(QStringLiteral("tbJsydFjhd")));
+    QCOMPARE(F->RecText("select * from toRecImpDocPage") + F->RecText("select * from toRecImpDoc"), before);
+    QCOMPARE(QDir(F->DocFolder).entryList(QDir::Files), QStringList({QStringLiteral("R1_1_1_a.jpg")}));
+    QCOMPARE(TDocCaseFixture::ReadFile(F->DocFolder + QStringLiteral("/R1_1_1_a.jpg")), QByteArray("old"));
+    QVERIFY(w.Modified());
+    QCOMPARE(w.NewPages().size(), 2);
+    QCOMPARE(TDocCaseFixture::ReadFile(w.WorkingCopyPath(page)), QByteArray("rotated"));
+
+    F->Rec("alter table tbJsydFjhdAway rename to tbJsydFjhd");
+    P->Clear();
+    QVERIFY(w.Save());
+    QVERIFY(P->Calls().isEmpty());
+    QCOMPARE(TDocCaseFixture::ReadFile(F->DocFolder + QStringLiteral("/R1_1_1_a.jpg")),
+             QByteArray("rotated"));
+    QCOMPARE(TDocCaseFixture::ReadFile(F->DocFolder + QStringLiteral("/R1_1_2_b.jpg")), QByteArray("B"));
+    QCOMPARE(F->RecText("select ImpDocPage, ImpDocContentID from toRecImpDocPage order by ImpDocPage"),
+             QStringLiteral("1|2\n2|3"));
+    QCOMPARE(QDir(F->DocFolder).entryList(QDir::Files).size(), 2);
 }
 
 void TestImpDocPages::deletingDocumentWithTwoUnsavedPages() {

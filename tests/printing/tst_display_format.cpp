@@ -135,8 +135,16 @@ void TDisplayFormatTest::format_data() {
     QTest::newRow("numeral text") << "数值大写" << Float << QVariant(1001) << "壹仟零壹";
     QTest::newRow("numeral text 10^8") << "数值大写" << Integer << QVariant(100000000) << "壹亿";
     QTest::newRow("number pattern") << "#,0.00" << Float << QVariant(1234.4) << "1,234.40";
-    QTest::newRow("currency pattern")
-        << "$#,0.00;($#,0.00)" << Float << QVariant(-1234.4) << "(\u00A51,234.40)";
+    // "$" writes amounts by the system's currency rules: a negative amount in the
+    // program's own form, whatever the pattern's negative section says.
+    QTest::newRow("currency pattern negative")
+        << "$#,0.00;($#,0.00)" << Float << QVariant(-1234.4) << "\u00A5-1,234.40";
+    QTest::newRow("currency pattern minus section")
+        << "$#,0.00;-$#,0.00" << Float << QVariant(-1234.4) << "\u00A5-1,234.40";
+    QTest::newRow("currency pattern positive")
+        << "$#,0.00;($#,0.00)" << Float << QVariant(1234.4) << "\u00A51,234.40";
+    QTest::newRow("currency pattern no decimals")
+        << "$#,0;($#,0)" << Integer << QVariant(-1234) << "\u00A5-1,234";
     QTest::newRow("general form") << "" << Float << QVariant(1234.4) << "1234.4";
     QTest::newRow("general form integer") << "" << Integer << QVariant(42) << "42";
     QTest::newRow("currency type") << "" << Currency << QVariant(1234.4) << "\u00A51,234.40";
@@ -260,8 +268,10 @@ void TDisplayFormatTest::offeredEntries_data() {
         QTest::newRow("-1,234.40 type " + t) << type << 1 << sample << false << "-1,234.40" << true;
         QTest::newRow("(1,234.40) type " + t) << type << 2 << sample << false << "(1,234.40)" << true;
         QTest::newRow("($1,234.40) type " + t) << type << 3 << sample << true << "($1,234.40)" << true;
-        QTest::newRow("-$1,234.40 type " + t) << type << 4 << sample << true << "-$1,234.40" << true;
-        QTest::newRow("-$1,234 type " + t) << type << 5 << sample << true << "-$1,234" << true;
+        // Amounts follow the settings' negative form; in the captions' English settings
+        // that is the parenthesis.
+        QTest::newRow("-$1,234.40 type " + t) << type << 4 << sample << true << "($1,234.40)" << false;
+        QTest::newRow("-$1,234 type " + t) << type << 5 << sample << true << "($1,234)" << false;
         QTest::newRow("($1,234) type " + t) << type << 6 << sample << true << "($1,234)" << true;
         // "0 %" has no decimal places: the caption shows the sample value, not its rounding.
         QTest::newRow("0 % type " + t) << type << 7 << sample << false << "-1234 %" << false;

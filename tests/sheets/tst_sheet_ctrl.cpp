@@ -6,6 +6,7 @@
 #include "platform/qxPrompter.h"
 #include "platform/utLayoutGraphics.h"
 #include "qxSheetCase.h"
+#include "sheets/qxDBControls.h"
 #include "sheets/qxDBGrid.h"
 #include "sheets/qxDBNavigator.h"
 #include "sheets/utControlBinding.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void activationLoadsOnce();
     void desBoxHintLandsOnHost();
     void bindingOfGridsAndNavigators();
+    void controlGridRepeatsItsPanel();
     void commandsFollowTheSheets();
     void barVisibilityWaitsForTheEvent();
     void updateFieldReachesOtherSheets();
@@ -216,6 +218,78 @@ void TestSheetCtrl::bindingOfGridsAndNavigators() {
     auto* browse = readOnly.Control<Layout::TDBNavigator>(102, QStringLiteral("navParcels"));
     QCOMPARE(browse->VisibleButtons(),
              (1 << Layout::nbFirst) | (1 << Layout::nbPrior) | (1 << Layout::nbNext) | (1 << Layout::nbLast));
+}
+
+// A DB control grid shows one panel per record: the real controls stand on the
+// current record's panel and edit it; a click on another record's panel makes that
+// record current.
+void TestSheetCtrl::controlGridRepeatsItsPanel() {
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    c.Rec(QStringLiteral(
+        "insert into tbTddjQlr (RecID, DetailNum1, QLRMC, ZJHM) values (1, 1, '张三', '3301'), "
+        "(1, 2, '李四', '3302'), (1, 3, '王五', '3303')"));
+    QCOMPARE(c.Open(), 0);
+    c.Activate(204);
+    QWidget* host = c.Hosts[204].get();
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    auto* grid = c.Control<Layout::TDBCtrlGrid>(204, QStringLiteral("ctlQlr"));
+    auto* name = c.Control<QLineEdit>(204, QStringLiteral("edCtlQLRMC"));
+    auto* number = c.Control<QLineEdit>(204, QStringLiteral("edCtlZJHM"));
+    QVERIFY(grid && name && number);
+    QCOMPARE(name->parentWidget(), grid->Panel());
+    TDataSet* rows = c.Rows(QStringLiteral("tbTddjQlr"));
+    QCOMPARE(ControlDataSource(name), c.Table(QStringLiteral("tbTddjQlr"))->DataSource());
+    QCOMPARE(grid->RecordCount(), 3);
+    QCOMPARE(grid->PanelsShown(), 4);
+    QCOMPARE(grid->CurrentRecord(), rows->CurrentIndex());
+
+    // Picking the first record's panel: the controls move there and show it.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->RecordRect(0).bottomRight() - QPoint(3, 3));
+    QCOMPARE(rows->CurrentIndex(), 0);
+    QCOMPARE(grid->CurrentRecord(), 0);
+    QCOMPARE(grid->Panel()->geometry(), grid->RecordRect(0));
+    QCOMPARE(name->text(), QStringLiteral("张三"));
+    QCOMPARE(number->text(), QStringLiteral("3301"));
+    // The third record's panel, then typing into it.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->RecordRect(2).bottomRight() - QPoint(3, 3));
+    QCOMPARE(rows->CurrentIndex(), 2);
+    QCOMPARE(grid->Panel()->geometry(), grid->RecordRect(2));
+    QCOMPARE(name->text(), QStringLiteral("王五"));
+    name->setFocus();
+    name->selectAll();
+    TypeText(name, QStringLiteral("赵六"));
+    // Leaving for the second record stores what was typed.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->RecordRect(1).bottomRight() - QPoint(3, 3));
+    QCOMPARE(rows->CurrentIndex(), 1);
+    QCOMPARE(name->text(), QStringLiteral("李四"));
+    const int column = rows->FieldByName(QStringLiteral("QLRMC")).Index();
+    QCOMPARE(rows->ValueAt(2, column).toString(), QStringLiteral("赵六"));
+    // The sheet's other grid shows the same rows.
+    QCOMPARE(c.Control<Layout::TDBGrid>(204, QStringLiteral("grdQLR"))->model()->rowCount(), 3);
+
+    // A new record gets a panel of its own and becomes current; beyond four panels
+    // the grid scrolls.
+    rows->Append();
+    rows->FieldByName(QStringLiteral("QLRMC")).SetValue(QStringLiteral("钱七"));
+    rows->Post();
+    rows->Append();
+    rows->FieldByName(QStringLiteral("QLRMC")).SetValue(QStringLiteral("孙八"));
+    rows->Post();
+    QCOMPARE(grid->RecordCount(), 5);
+    QCOMPARE(grid->CurrentRecord(), 4);
+    QVERIFY(!grid->RecordRect(4).isEmpty());
+    QVERIFY(grid->RecordRect(0).isEmpty());
+    QCOMPARE(name->text(), QStringLiteral("孙八"));
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(rows->CurrentIndex(), 0);
+    QCOMPARE(grid->TopRecord(), 0);
+
+    const QImage shot = grid->grab().toImage();
+    QVERIFY(!shot.isNull());
+    if (const QByteArray dir = qgetenv("QX_SHOT_DIR"); !dir.isEmpty())
+        host->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/sheet204_ctrlgrid.png"));
 }
 
 void TestSheetCtrl::commandsFollowTheSheets() {

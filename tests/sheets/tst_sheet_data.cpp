@@ -225,7 +225,9 @@ void TestSheetData::deletingMasterDeletesItsDetails() {
 
     sheet->Recalculations.clear();
     QVERIFY(master->DataSet()->Delete());
-    QCOMPARE(sheet->Saves, 1);
+    // Nothing is saved on the way: the master row and its details are written
+    // together by the sheet's next save.
+    QCOMPARE(sheet->Saves, 0);
     QVERIFY(sheet->Modified);
     // Every field of the table tells its dependents.
     QCOMPARE(sheet->Recalculations, QStringList{QStringLiteral("1|99=1")});

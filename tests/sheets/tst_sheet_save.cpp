@@ -32,6 +32,7 @@ private Q_SLOTS:
     void replacedFileGoesOnlyWithAFinalSave();
     void versions();
     void modifiedVersionIsCheckedBeforeMoving();
+    void deletingAMasterRowIsOneUnit();
 };
 
 void TestSheetSave::validation_data() {
@@ -285,3 +286,49 @@ void TestSheetSave::modifiedVersionIsCheckedBeforeMoving() {
 
 QTEST_MAIN(TestSheetSave)
 #include "tst_sheet_save.moc"
+
+// A master row and its detail rows leave the file together: nothing is written by the
+// delete itself (the clerk may still close without saving), and the sheet's save
+// writes both in one transaction.
+void TestSheetSave::deletingAMasterRowIsOneUnit() {
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    c.Rec(QStringLiteral(
+        "insert into tbTddjShyj (RecID, DetailNum1, SHYJ) values (1, 1, '初审'), (1, 3, '复审')"));
+    c.Rec(QStringLiteral("insert into TBTDDJSHYJD20304 (RecID, DetailNum1, SeniorDetailNum, CLMC) values "
+                         "(1, 1, 1, '身份证明'), (1, 2, 3, '宗地图'), (1, 3, 3, '测绘报告')"));
+    QCOMPARE(c.Open(), 0);
+    TInSheet* sheet = c.Activate(203);
+    TDataSet* versions = c.Rows(QStringLiteral("tbTddjShyj"));
+    QCOMPARE(versions->FieldByName(QStringLiteral("DetailNum1")).AsInteger(), 3);
+    QCOMPARE(c.Rows(QStringLiteral("TBTDDJSHYJD20304"))->RecordCount(), 2);
+
+    QVERIFY(versions->Delete());
+    QVERIFY(sheet->Modified());
+    // Nothing reached the file yet: closing without saving keeps both.
+    QCOMPARE(c.RecCount(QStringLiteral("tbTddjShyj")), 2);
+    QCOMPARE(c.RecCount(QStringLiteral("TBTDDJSHYJD20304")), 3);
+    c.Ctrl->ReopenAll();
+    QCOMPARE(c.RecCount(QStringLiteral("tbTddjShyj")), 2);
+
+    // Deleted again and saved, master and details go together.
+    c.Activate(203);
+    versions->Last();
+    QCOMPARE(versions->FieldByName(QStringLiteral("DetailNum1")).AsInteger(), 3);
+    QVERIFY(versions->Delete());
+    // A failing write keeps both.
+    c.Rec(QStringLiteral("create trigger stop_master before delete on tbTddjShyj begin select raise(abort, "
+                         "'locked'); end"));
+    QVERIFY(sheet->SaveChecked().contains(QStringLiteral("locked")));
+    QVERIFY(sheet->Modified());
+    QCOMPARE(c.RecCount(QStringLiteral("tbTddjShyj")), 2);
+    QCOMPARE(c.RecCount(QStringLiteral("TBTDDJSHYJD20304")), 3);
+    c.Rec(QStringLiteral("drop trigger stop_master"));
+    prompter.Clear();
+    QCOMPARE(sheet->SaveChecked(), QString());
+    QCOMPARE(c.RecCount(QStringLiteral("tbTddjShyj")), 1);
+    QCOMPARE(c.RecCount(QStringLiteral("TBTDDJSHYJD20304")), 1);
+    QCOMPARE(c.RecValue(QStringLiteral("select CLMC from TBTDDJSHYJD20304")).toString(),
+             QStringLiteral("身份证明"));
+}

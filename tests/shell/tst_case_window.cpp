@@ -59,21 +59,6 @@ void Put(TDataSet* ds, const QString& column, const QVariant& value) {
     ds->FieldByName(column).SetValue(value);
 }
 
-// Types text as key presses (characters outside ASCII as keys carrying that text, as
-// an input method hands them over).
-void Type(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(w, ch.toLatin1());
-        } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(w, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(w, &release);
-        }
-    }
-}
-
 // A new case of a business in the main window; its case window.
 struct TCase {
     TTestProgramDir Dir;
@@ -119,6 +104,7 @@ private Q_SLOTS:
     void oneCaseHidesCaseSwitching();
     void switchingBetweenCases();
     void cancelOnTheCloseQuestionChangesNothing();
+    void closeQuestionOfARecordLevelCase();
     void caseMessagesActOnlyForTheirCase();
     void documentsPanelOfTheCase();
     void fillSaveCloseAndReopen();
@@ -276,9 +262,11 @@ void TestCaseWindow::addingAndDeletingRecords() {
     // remaining record again.
     group = FindNode(c.Tree(), QStringLiteral("宗地"), 15);
     c.Window->ActivateNode(group->child(1));
-    prompter.Answer(TMsgResult::Ok);
+    prompter.Answer(TMsgResult::Yes);
     c.Window->DeleteRecord();
     QCOMPARE(prompter.Texts().last(), QStringLiteral("确实要删除\"二号宗地\"节点下所有关联表单吗？"));
+    QCOMPARE(prompter.Calls().last().Buttons, TMsgButtons::YesCancel);
+    QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Warning);
     group = FindNode(c.Tree(), QStringLiteral("宗地"), 15);
     QVERIFY(group);
     QCOMPARE(TInSheetEditForm::NodeValue(group, QStringLiteral("DetailNum1")), QStringLiteral("1"));
@@ -364,9 +352,10 @@ void TestCaseWindow::versionsOfAVersionedSheet() {
     QCOMPARE(node->childCount(), 2);
     c.Window->ActivateNode(node->child(0));
     QVERIFY(c.Window->BarItem(QStringLiteral("DelMultiSheetBtn"))->isVisible());
-    prompter.Answer(TMsgResult::Ok);
+    prompter.Answer(TMsgResult::Yes);
     c.Window->DeleteMultiSheet();
     QCOMPARE(prompter.Texts().last(), QStringLiteral("是否确定删除\"记录1\"节点？"));
+    QCOMPARE(prompter.Calls().last().Buttons, TMsgButtons::YesCancel);
     node = FindNode(c.Tree(), QStringLiteral("权利人"));
     QCOMPARE(node->childCount(), 1);
     QCOMPARE(node->child(0)->text(0), QStringLiteral("记录2"));
@@ -469,6 +458,34 @@ void TestCaseWindow::cancelOnTheCloseQuestionChangesNothing() {
     QVERIFY(c.Window->NewFile());
 }
 
+// A window opened on records of a case (record mode) speaks of the record.
+void TestCaseWindow::closeQuestionOfARecordLevelCase() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    TRecData records;
+    records.CreateItemType(201);
+    records.RecordMode = true;
+    TRecItem& item = records.Add(1);
+    item.BizID = item.DocBizID = item.PrnBizID = 2;
+    item.DispName = QStringLiteral("记录1");
+    item.Rights = TRecItem::kAllRights;
+    TInSheetEditForm window;
+    window.SetRecData(records);
+    QCOMPARE(window.OpenForm(), 0);
+    window.BuildTree();
+    window.ActivateNode(FindNode(window.Tree(), QStringLiteral("土地登记申请书")));
+    Put(window.Controller()->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet(), QStringLiteral("SQR"),
+        QStringLiteral("王五"));
+    prompter.Answer(TMsgResult::Cancel);
+    QVERIFY(!window.CloseQuery());
+    QCOMPARE(prompter.Texts().last(), QStringLiteral("是否保存当前记录数据？"));
+    QCOMPARE(prompter.Calls().last().Buttons, TMsgButtons::YesNoCancel);
+    // The mode travels with every copy of the record set.
+    TRecData copy(records);
+    QVERIFY(copy.RecordMode);
+}
+
 void TestCaseWindow::caseMessagesActOnlyForTheirCase() {
     TScriptedPrompter prompter;
     TCase c;
@@ -548,7 +565,7 @@ void TestCaseWindow::fillSaveCloseAndReopen() {
         QVERIFY2(edit, name);
         edit->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(edit, Qt::Key_Home);
-        Type(edit, text);
+        TypeText(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
     TDataSet* application = ctrl->SheetDataByName(QStringLiteral("tbTddjSqs"))->DataSet();

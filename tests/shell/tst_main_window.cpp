@@ -56,6 +56,7 @@ private Q_SLOTS:
     void menusAndToolBarRow();
     void startupStateAndBusinessList();
     void settingsAreSavedOnDestructionWithDot();
+    void settingsThatCannotBeWrittenAreReported();
     void externalProgramIdentifiers();
     void externalProgramLocatedByUser();
     void closeCaseWindowsFailsWhenACaseRefuses();
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void windowListRegistersAndRestores();
     void helpPanelPlacement();
     void secondStartShowsMessage();
+    void lockFailureIsNotASecondCopy();
 };
 
 void TestMainWindow::missingConfigurationShowsOneMessageAndWritesNothing() {
@@ -235,6 +237,22 @@ void TestMainWindow::settingsAreSavedOnDestructionWithDot() {
     QCOMPARE(ini.ReadInteger(QStringLiteral("Help"), QStringLiteral("ImageDisp"), -1), 1);
 }
 
+void TestMainWindow::settingsThatCannotBeWrittenAreReported() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    // Something in the way of the settings file.
+    QVERIFY(QDir().mkpath(dir.File(QStringLiteral("ReportData.Ini/x"))));
+    TScriptedPrompter prompter;
+    {
+        TReportDataMainForm form(dir.Path());
+        form.IniOptions().AutoName = 1;
+    }
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(prompter.Calls().at(0).Kind, TMsgKind::Error);
+    QVERIFY(prompter.Texts().at(0).startsWith(QStringLiteral("设置无法保存到")));
+    QVERIFY(prompter.Texts().at(0).contains(QStringLiteral("ReportData.Ini")));
+}
+
 void TestMainWindow::externalProgramIdentifiers() {
     TTestProgramDir dir;
     QFile f(dir.File(QStringLiteral("OutReportProgram.Ini")));
@@ -292,6 +310,17 @@ void TestMainWindow::externalProgramLocatedByUser() {
     QCOMPARE(ini.ReadString(QStringLiteral("1"), QStringLiteral("ExeFileName"), QString()), exe);
     QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("SysName"), QString()),
              QStringLiteral("报盘系统A"));
+
+    // A file that cannot be written is reported; the program still starts.
+    const QString blocked = dir.File(QStringLiteral("blocked.ini"));
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/x")));
+    programs.Paths[0] = QStringLiteral("/nowhere/a.exe");
+    prompter.Clear();
+    prompter.Answer(TMsgResult::Yes);
+    prompter.AnswerText(exe);
+    QVERIFY(programs.Launch(0, blocked, starter));
+    QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Error);
+    QVERIFY(prompter.Texts().last().startsWith(QStringLiteral("外部报件程序的位置无法保存到")));
 }
 
 void TestMainWindow::closeCaseWindowsFailsWhenACaseRefuses() {
@@ -410,12 +439,39 @@ void TestMainWindow::secondStartShowsMessage() {
     QCOMPARE(dir.BuildConfig(), QString());
     const QString title = TReportDataMainForm::ApplicationTitle();
     QCOMPARE(title, QStringLiteral("Tarvex03[电子报件平台]"));
-    TSingleInstance running(title);
+    // A lock folder of this test's own: a copy of the program running on the machine
+    // does not disturb it.
+    const QString locks = dir.File(QStringLiteral("locks"));
+    QVERIFY(QDir().mkpath(locks));
+    TSingleInstance running(title, locks);
     QVERIFY(!running.AlreadyRunning());
+    QVERIFY(!running.Failed());
     TScriptedPrompter prompter;
-    QCOMPARE(RunReportData(dir.Path()), 0);
+    QCOMPARE(RunReportData(dir.Path(), locks), 0);
     QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("Tarvex03[电子报件平台]已在本机运行！")});
     QVERIFY(!MainHost());
+}
+
+// A lock that cannot be taken for another reason is not taken for a running copy.
+void TestMainWindow::lockFailureIsNotASecondCopy() {
+    TTestProgramDir dir;
+    const QString title = TReportDataMainForm::ApplicationTitle();
+    // The lock folder is a file: no lock can be made in it.
+    const QString notAFolder = dir.File(QStringLiteral("locks"));
+    QFile f(notAFolder);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    TSingleInstance instance(title, notAFolder);
+    QVERIFY(!instance.AlreadyRunning());
+    QVERIFY(instance.Failed());
+    QVERIFY(!instance.ErrorText().isEmpty());
+    // The start says what went wrong and goes on (here to the missing configuration).
+    TScriptedPrompter prompter;
+    QCOMPARE(RunReportData(dir.Path(), notAFolder), 0);
+    QCOMPARE(prompter.Texts().size(), 2);
+    QVERIFY(prompter.Texts().at(0).startsWith(QStringLiteral("无法确认本程序是否已在本机运行")));
+    QCOMPARE(prompter.Calls().at(0).Kind, TMsgKind::Warning);
+    QCOMPARE(prompter.Texts().at(1), QStringLiteral("数据文件不存在，请与软件供应者联系！"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
+#include "data/utDocLoaders.h"
 #include "data/utMru.h"
 #include "data/utRecData.h"
 #include "platform/qxPrompter.h"
@@ -33,6 +34,11 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
 }
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 } // namespace
 
 class TestRecFile : public QObject {
@@ -48,12 +54,15 @@ private Q_SLOTS:
     void savingUnderTheGeneratedNameMovesNothing();
     void savingElsewhereMovesFileAndFolder();
     void overwriteQuestionCanSendBack();
+    void failedPlacementKeepsTheCaseWhereItWas_data();
+    void failedPlacementKeepsTheCaseWhereItWas();
     void closingANewUnsavedCaseDeletesIt();
     void cancelOnTheCloseQuestionKeepsTheWindow();
     void openingInvalidFiles_data();
     void openingInvalidFiles();
     void openingACaseAgainBringsItsWindowForward();
     void newCommandChoosesABusiness();
+    void aliasesAndUngroupedBusinessesCanBeChosen();
 };
 
 void TestRecFile::initTestCase() {
@@ -257,10 +266,14 @@ void TestRecFile::overwriteQuestionCanSendBack() {
     const QString target = elsewhere.filePath(QStringLiteral("旧案卷.mdb"));
     WriteFile(target, "an older case");
     WriteFile(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_1_x.jpg")), "older page");
+    WriteFile(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_2_y.jpg")), "older second page");
+    WriteFile(elsewhere.filePath(QStringLiteral("旧案卷/备注.txt")), "the clerk's note");
     TScriptedPrompter prompter;
     TReportDataMainForm form(dir.Path());
     QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
-    QString name = QFileInfo(AppState().CurrentRecFile).fileName();
+    const QString oldFile = AppState().CurrentRecFile;
+    WriteFile(DocFolderOf(oldFile) + QStringLiteral("/R1_1_1_x.jpg"), "new page");
+    QString name = QFileInfo(oldFile).fileName();
     bool isNew = true;
     prompter.AnswerText(target);
     prompter.Answer(TMsgResult::No);
@@ -270,12 +283,82 @@ void TestRecFile::overwriteQuestionCanSendBack() {
     QCOMPARE(prompter.Texts().count(
                  QStringLiteral("文件已经存在，覆盖原有文件请选择［是］，重新输入文件名请选择［否］？")),
              2);
-    // The older case is replaced completely, its page files included.
-    QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_1_x.jpg"))));
+    // The case's own files replace those of the same name; nothing else of the
+    // folder is touched.
+    QCOMPARE(ReadAll(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_1_x.jpg"))), QByteArray("new page"));
+    QCOMPARE(ReadAll(elsewhere.filePath(QStringLiteral("旧案卷/R1_1_2_y.jpg"))),
+             QByteArray("older second page"));
+    QCOMPARE(ReadAll(elsewhere.filePath(QStringLiteral("旧案卷/备注.txt"))), QByteArray("the clerk's note"));
+    QCOMPARE(QDir(elsewhere.filePath(QStringLiteral("旧案卷"))).entryList(QDir::Files).size(), 3);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList({QStringLiteral("旧案卷.mdb")}));
+    QVERIFY(!QFile::exists(oldFile));
+    QVERIFY(!QFileInfo::exists(DocFolderOf(oldFile)));
     QSqlDatabase db = OpenFile(target);
     QCOMPARE(Scalar(db, QStringLiteral("select BizAliasName from toRecPub")).toString(),
              QStringLiteral("土地登记"));
     db.close();
+}
+
+void TestRecFile::failedPlacementKeepsTheCaseWhereItWas_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    // A file where the document folder must go.
+    QTest::newRow("folder blocked") << "folder"
+                                    << "无法建立要件目录";
+    // The page locations of the moved file cannot be rewritten.
+    QTest::newRow("locations not rewritten") << "locations"
+                                             << "无法更新要件页的存放位置";
+}
+
+void TestRecFile::failedPlacementKeepsTheCaseWhereItWas() {
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("新案卷.mdb"));
+    if (obstacle == QLatin1String("folder"))
+        WriteFile(elsewhere.filePath(QStringLiteral("新案卷")), "in the way");
+    const QStringList before = QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QVERIFY(CreateRecFile(2, QStringLiteral("土地登记")));
+    const QString oldFile = AppState().CurrentRecFile;
+    WriteFile(DocFolderOf(oldFile) + QStringLiteral("/R1_1_1_x.jpg"), "page");
+    QSqlQuery q(TDataMain::Instance()->RecConn());
+    QVERIFY(q.exec(
+        QStringLiteral("insert into toRecImpDocPage(RecID, ImpDocNum, ImpDocPage, ImpDocSaveType, "
+                       "ImpDocStorageLoc, ImpDocContentID) values(1, 1, 1, 0, 'x\\R1_1_1_x.jpg', 1)")));
+    if (obstacle == QLatin1String("locations"))
+        QVERIFY(q.exec(QStringLiteral("create trigger no_moves before update on toRecImpDocPage begin select "
+                                      "raise(abort, 'read only'); end")));
+    q.finish();
+    QString name = QFileInfo(oldFile).fileName();
+    bool isNew = true;
+    prompter.AnswerText(target);
+    prompter.Answer(TMsgResult::Yes);
+    QCOMPARE(SaveNewRecFile(name, isNew), kUnsavedMark);
+    QVERIFY(isNew);
+    QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Error);
+    QVERIFY2(prompter.Texts().last().contains(QStringLiteral("报件文件仍保存在原位置")) &&
+                 prompter.Texts().last().contains(reason),
+             qPrintable(prompter.Texts().last()));
+    // The target is as before: no file, no folder, nothing left half-made.
+    QVERIFY(!QFile::exists(target));
+    if (obstacle == QLatin1String("folder"))
+        QCOMPARE(ReadAll(elsewhere.filePath(QStringLiteral("新案卷"))), QByteArray("in the way"));
+    else
+        QVERIFY(QDir(elsewhere.filePath(QStringLiteral("新案卷"))).entryList(QDir::Files).isEmpty());
+    QStringList after = QDir(elsewhere.path()).entryList(QDir::Files);
+    QCOMPARE(after, QStringList(before.contains(QStringLiteral("新案卷")) ? before : QStringList()));
+    // The case stays where it was, complete and open.
+    QVERIFY(QFile::exists(oldFile));
+    QCOMPARE(ReadAll(DocFolderOf(oldFile) + QStringLiteral("/R1_1_1_x.jpg")), QByteArray("page"));
+    QCOMPARE(TDataMain::Instance()->RecPath(), oldFile);
+    QCOMPARE(Scalar(TDataMain::Instance()->RecConn(),
+                    QStringLiteral("select ImpDocStorageLoc from toRecImpDocPage"))
+                 .toString(),
+             QStringLiteral("x\\R1_1_1_x.jpg"));
 }
 
 void TestRecFile::closingANewUnsavedCaseDeletesIt() {
@@ -427,3 +510,61 @@ void TestRecFile::newCommandChoosesABusiness() {
 
 QTEST_MAIN(TestRecFile)
 #include "tst_rec_file.moc"
+
+// The selection offers every business under its groups by its own name and by each
+// alias, and a business in no group at the top; a case made for an alias keeps the
+// alias, which restricts its document types.
+void TestRecFile::aliasesAndUngroupedBusinessesCanBeChosen() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    {
+        QSqlDatabase db = OpenFile(dir.File(QStringLiteral("ReportData.MDB")), QStringLiteral("ungroup"));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("delete from tcReceiveGroupBiz where BizID = 3")));
+        db.close();
+    }
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    form.show();
+    bool seen = false;
+    QStringList tree;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        auto* dialog = qobject_cast<TRecBizSelForm*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen = true;
+        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+            tree << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < dialog->GroupBizTree()->topLevelItemCount(); ++i)
+            walk(dialog->GroupBizTree()->topLevelItem(i), 0);
+        const auto found = dialog->GroupBizTree()->findItems(QStringLiteral("城市分批次建设用地"),
+                                                             Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        found.first()->setCheckState(0, Qt::Checked);
+        QCOMPARE(dialog->SelectedID(), 1);
+        dialog->OKBtnClick();
+    });
+    poll.start();
+    form.NewBtnClick();
+    QVERIFY(seen);
+    QCOMPARE(tree, (QStringList{QStringLiteral("用地管理"), QStringLiteral("  农用地转用与征收"),
+                                QStringLiteral("    建设用地审批"), QStringLiteral("    城市分批次建设用地"),
+                                QStringLiteral("地籍管理"), QStringLiteral("  土地登记"),
+                                QStringLiteral("  土地变更登记"), QStringLiteral("采矿权新立登记")}));
+    QCOMPARE(CaseWindows(form).size(), 1);
+    QCOMPARE(AppState().CurrentBizAlias, QStringLiteral("城市分批次建设用地"));
+    QCOMPARE(Scalar(TDataMain::Instance()->RecConn(), QStringLiteral("select BizAliasName from toRecPub"))
+                 .toString(),
+             QStringLiteral("城市分批次建设用地"));
+    // The alias's document group: three of the business's document types.
+    TDataSetPtr types = LoadCaseDocTypes(1, 1);
+    QStringList ids;
+    for (types->First(); !types->Eof(); types->Next())
+        ids << types->FieldByName(QStringLiteral("ImpDocID")).AsString();
+    QCOMPARE(ids, (QStringList{QStringLiteral("1001"), QStringLiteral("1004"), QStringLiteral("1005")}));
+}

@@ -58,3 +58,7 @@ void WhenModalShows(std::function<void(T&)> action) {
 // With QX_SHOT_DIR set, saves a picture of the widget as <name>.png there, so that
 // what a test built can be looked at.
 void SaveShot(QWidget* widget, const QString& name);
+
+// Types text into a widget as key presses: characters outside ASCII as keys carrying
+// that text, as an input method hands them over.
+void TypeText(QWidget* widget, const QString& text);

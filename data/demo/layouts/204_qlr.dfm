@@ -191,3 +191,50 @@ object edFE: TDBEdit
   TabOrder = 10
   Tag = 20404
 end
+object ctlQlr: TDBCtrlGrid
+  Left = 12
+  Top = 304
+  Width = 656
+  Height = 152
+  Hint = 'InSheetEditForm'
+  ColCount = 2
+  RowCount = 2
+  PanelHeight = 72
+  PanelWidth = 310
+  TabOrder = 11
+  Tag = 1
+end
+object lblCtlQLRMC: TLabel
+  Left = 8
+  Top = 14
+  Width = 72
+  Height = 12
+  Hint = 'ctlQlr'
+  Caption = '权利人名称：'
+end
+object edCtlQLRMC: TDBEdit
+  Left = 88
+  Top = 10
+  Width = 210
+  Height = 21
+  Hint = 'ctlQlr'
+  DataField = 'QLRMC'
+  TabOrder = 0
+end
+object lblCtlZJHM: TLabel
+  Left = 8
+  Top = 44
+  Width = 60
+  Height = 12
+  Hint = 'ctlQlr'
+  Caption = '证件号码：'
+end
+object edCtlZJHM: TDBEdit
+  Left = 88
+  Top = 40
+  Width = 210
+  Height = 21
+  Hint = 'ctlQlr'
+  DataField = 'ZJHM'
+  TabOrder = 1
+end
