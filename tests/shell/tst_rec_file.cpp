@@ -527,29 +527,22 @@ void TestRecFile::aliasesAndUngroupedBusinessesCanBeChosen() {
     form.show();
     bool seen = false;
     QStringList tree;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        auto* dialog = qobject_cast<TRecBizSelForm*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
+    WhenModalShows<TRecBizSelForm>([&](TRecBizSelForm& dialog) {
         seen = true;
         std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
             tree << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
             for (int i = 0; i < item->childCount(); ++i)
                 walk(item->child(i), depth + 1);
         };
-        for (int i = 0; i < dialog->GroupBizTree()->topLevelItemCount(); ++i)
-            walk(dialog->GroupBizTree()->topLevelItem(i), 0);
-        const auto found = dialog->GroupBizTree()->findItems(QStringLiteral("城市分批次建设用地"),
-                                                             Qt::MatchExactly | Qt::MatchRecursive);
+        for (int i = 0; i < dialog.GroupBizTree()->topLevelItemCount(); ++i)
+            walk(dialog.GroupBizTree()->topLevelItem(i), 0);
+        const auto found = dialog.GroupBizTree()->findItems(QStringLiteral("城市分批次建设用地"),
+                                                            Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(found.size(), 1);
         found.first()->setCheckState(0, Qt::Checked);
-        QCOMPARE(dialog->SelectedID(), 1);
-        dialog->OKBtnClick();
+        QCOMPARE(dialog.SelectedID(), 1);
+        dialog.OKBtnClick();
     });
-    poll.start();
     form.NewBtnClick();
     QVERIFY(seen);
     QCOMPARE(tree, (QStringList{QStringLiteral("用地管理"), QStringLiteral("  农用地转用与征收"),
