@@ -33,6 +33,8 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUuid>
 
 namespace {
@@ -150,8 +152,43 @@ void PlaceNewCase(const QString& oldFile, const QString& oldBase, const QString&
 
 } // namespace
 
+namespace {
+// The folder the case being created or last created was made in (with a trailing '/');
+// empty: the program folder.
+QString gNewCaseFolder;
+
+QString NewFileFolder() {
+    return gNewCaseFolder.isEmpty() ? AppState().ProgramDir : gNewCaseFolder;
+}
+
+bool FolderWritable(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("qxprobe-XXXXXX")));
+    return probe.open();
+}
+} // namespace
+
+QString ChooseNewCaseFolder(const QStringList& candidates,
+                            const std::function<bool(const QString&)>& writable) {
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && writable(folder))
+            return folder.endsWith(u'/') ? folder : folder + u'/';
+    return candidates.value(0);
+}
+
+QString NewCaseFolder() {
+    // The program folder may be read-only (an installation for all users): new cases
+    // then go beside the last case opened, or into the user's documents.
+    const QStringList recent = LoadMru();
+    return ChooseNewCaseFolder({AppState().ProgramDir,
+                                recent.isEmpty() ? QString() : QFileInfo(recent.first()).absolutePath(),
+                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)},
+                               FolderWritable);
+}
+
 QString NewRecFileName(const QString& alias) {
-    return AppState().ProgramDir + alias + QLatin1Char('[') +
+    return NewFileFolder() + alias + QLatin1Char('[') +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral("].mdb");
 }
 
@@ -183,21 +220,45 @@ bool CreateRecFile(int bizID, const QString& alias) {
         return false;
     TWaitCursor wait;
     TAppState& state = AppState();
-    state.CurrentRecFile = NewRecFileName(alias);
-    try {
-        BuildRecFile(bizID, alias, state.CurrentRecFile);
-    } catch (const EQxError& e) {
-        // A half-made file holds nothing of the user's: it goes.
+    gNewCaseFolder = NewCaseFolder();
+    const QString file = NewRecFileName(alias);
+    // The file is built under a name of its own and gets its real name only when it is
+    // complete; whatever a failure leaves holds nothing of the clerk's and goes, so
+    // failed attempts never pile up in the folder.
+    const QString building = file + QStringLiteral(".creating");
+    auto removeAll = [&] {
         DataMain().CloseRec();
-        QFile::remove(state.CurrentRecFile);
+        for (const QString& path : {building, building + QStringLiteral("-journal"), file})
+            QFile::remove(path);
+        DeleteFolder(DocFolderOf(file));
         state.CurrentRecFile.clear();
-        ShowError(e.Message());
+    };
+    try {
+        if (QFileInfo::exists(file))
+            throw EQxError(QStringLiteral("文件 %1 已经存在").arg(QDir::toNativeSeparators(file)));
+        QFile::remove(building);
+        BuildRecFile(bizID, alias, building);
+        DataMain().CloseRec();
+        if (!QFile::rename(building, file))
+            throw EQxError(
+                QStringLiteral("无法将新建的报件文件命名为 %1").arg(QDir::toNativeSeparators(file)));
+        DataMain().ConnectRec(file);
+        if (!QDir().mkpath(DocFolderOf(file)))
+            throw EQxError(
+                QStringLiteral("无法建立要件目录 %1").arg(QDir::toNativeSeparators(DocFolderOf(file))));
+    } catch (const EQxError& e) {
+        removeAll();
+        ShowError(QStringLiteral("新建报件文件失败：") + e.Message());
         return false;
     }
-    const bool opened = OpenCaseWindow(bizID, state.CurrentRecFile, true);
-    QDir().mkpath(DocFolderOf(state.CurrentRecFile));
+    state.CurrentRecFile = file;
+    if (!OpenCaseWindow(bizID, file, true)) {
+        // The case window told why; a new case it cannot show is of no use.
+        removeAll();
+        return false;
+    }
     state.CurrentBizAlias = alias;
-    return opened;
+    return true;
 }
 
 void OpenRecFileDialog() {
@@ -338,7 +399,7 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
     TAppState& state = AppState();
     TFileDialogOptions options;
     options.Title = QStringLiteral("请输入报件文件名称");
-    options.InitialDir = state.ProgramDir;
+    options.InitialDir = NewFileFolder();
     options.Filter = QStringLiteral("Access文件|*.mdb");
     options.DefaultExt = QStringLiteral("MDB");
     options.FileName = name;
@@ -352,7 +413,7 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
                 QStringLiteral("ReportData.mdb为系统保留文件名，不能用于电子报件文件，请重新选择文件名！"));
             continue;
         }
-        const QString oldFile = state.ProgramDir + name;
+        const QString oldFile = NewFileFolder() + name;
         const QString oldBase = BaseOf(oldFile);
         QString newFile = target.absoluteFilePath();
         const QString newBase = target.absolutePath() + QLatin1Char('/') + BaseOf(target.fileName());
@@ -390,7 +451,7 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
 void DiscardNewRecFile(const QString& name, bool isNew) {
     if (!isNew)
         return;
-    const QString file = AppState().ProgramDir + name;
+    const QString file = NewFileFolder() + name;
     DeleteFolder(BaseOf(file));
     if (TDataMain* dm = TDataMain::Instance())
         dm->CloseRec();

@@ -1,13 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // Report-data files: a case database with its document folder beside it.
 // A new file is made in the program folder under a generated name and gets its
 // final name and place on the first save.
 
-// "<alias>[yyyymmdd-hhmmss].mdb" in the program folder.
+// "<alias>[yyyymmdd-hhmmss].mdb" in the folder new cases are made in.
 QString NewRecFileName(const QString& alias);
+// Where new cases are made: the program folder, or when it cannot be written the
+// folder of the last case opened, or the user's documents folder.
+QString NewCaseFolder();
+// The first candidate the test accepts (with a trailing '/'); the first candidate when
+// none does.
+QString ChooseNewCaseFolder(const QStringList& candidates,
+                            const std::function<bool(const QString&)>& writable);
 // Creates a new report-data file for the business from the configuration's template
 // tables and opens its case window. False when nothing was opened.
 bool CreateRecFile(int bizID, const QString& alias);

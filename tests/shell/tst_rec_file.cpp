@@ -48,6 +48,8 @@ private Q_SLOTS:
     void newCaseForEachBusiness_data();
     void newCaseForEachBusiness();
     void businessTableFailureStopsCreation();
+    void caseThatCannotBeShownLeavesNothing();
+    void newCasesGoWhereTheyCanBeWritten();
     void otherCopyFailuresDoNot();
     void recGuidColumnIsAdded();
     void reservedNameIsRefused();
@@ -145,11 +147,60 @@ void TestRecFile::businessTableFailureStopsCreation() {
     QVERIFY(CaseWindows(form).isEmpty());
     QVERIFY(AppState().CurrentRecFile.isEmpty());
     QCOMPARE(QDir(dir.Path()).entryList({QStringLiteral("建设用地审批*")}), QStringList());
+    // Another try leaves nothing behind either.
+    QVERIFY(!CreateRecFile(1, QStringLiteral("建设用地审批")));
+    QCOMPARE(QDir(dir.Path()).entryList({QStringLiteral("建设用地审批*")}), QStringList());
+}
+
+void TestRecFile::newCasesGoWhereTheyCanBeWritten() {
+    const QStringList candidates{QStringLiteral("/opt/报件/"), QStringLiteral("/home/u/cases"),
+                                 QStringLiteral("/home/u/Documents")};
+    auto only = [](const QString& ok) {
+        return [ok](const QString& folder) {
+            return folder == ok;
+        };
+    };
+    QCOMPARE(ChooseNewCaseFolder(candidates, only(QStringLiteral("/opt/报件/"))),
+             QStringLiteral("/opt/报件/"));
+    // A read-only program folder: beside the last case opened, else the documents.
+    QCOMPARE(ChooseNewCaseFolder(candidates, only(QStringLiteral("/home/u/cases"))),
+             QStringLiteral("/home/u/cases/"));
+    QCOMPARE(
+        ChooseNewCaseFolder({QStringLiteral("/opt/报件/"), QString(), QStringLiteral("/home/u/Documents")},
+                            only(QStringLiteral("/home/u/Documents"))),
+        QStringLiteral("/home/u/Documents/"));
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    QCOMPARE(NewCaseFolder(), dir.Path());
+}
+
+// A case window that cannot show the new case (here: a business without sheets) leaves
+// neither the file nor its folder behind.
+void TestRecFile::caseThatCannotBeShownLeavesNothing() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    {
+        QSqlDatabase db = OpenFile(dir.File(QStringLiteral("ReportData.MDB")), QStringLiteral("nosheets"));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("delete from tcBizInSheet where BizID = 3")));
+        db.close();
+    }
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!CreateRecFile(3, QStringLiteral("采矿权新立登记")));
+        QCOMPARE(prompter.Texts().last(), QStringLiteral("未配置可操作的工作表单！"));
+        QVERIFY(CaseWindows(form).isEmpty());
+        QVERIFY(AppState().CurrentRecFile.isEmpty());
+        QCOMPARE(QDir(dir.Path()).entryList({QStringLiteral("采矿权新立登记*")}, QDir::AllEntries),
+                 QStringList());
+    }
 }
 
 void TestRecFile::otherCopyFailuresDoNot() {
     // The sheet table is missing from the configuration: the file is made, but the case
-    // window refuses to open with its message, and the file stays.
+    // window refuses to open with its message; the new file, of no use, goes.
     TTestProgramDir dir;
     QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(QStringLiteral("missing_sheet_table"))}), QString());
     TScriptedPrompter prompter;
@@ -157,10 +208,9 @@ void TestRecFile::otherCopyFailuresDoNot() {
     QVERIFY(!CreateRecFile(3, QStringLiteral("采矿权新立登记")));
     QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("可操作工作表单中有未生成物理表的表单！")});
     QVERIFY(CaseWindows(form).isEmpty());
-    QVERIFY(QFile::exists(AppState().CurrentRecFile));
-    QSqlDatabase db = OpenFile(AppState().CurrentRecFile);
-    QCOMPARE(Scalar(db, QStringLiteral("select count(*) from toRec")).toInt(), 1);
-    db.close();
+    QVERIFY(AppState().CurrentRecFile.isEmpty());
+    QCOMPARE(QDir(dir.Path()).entryList({QStringLiteral("采矿权新立登记*")}, QDir::AllEntries),
+             QStringList());
 }
 
 void TestRecFile::recGuidColumnIsAdded() {
