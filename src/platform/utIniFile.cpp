@@ -5,6 +5,42 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace {
+
+// Counts what the non-ASCII bytes look like as UTF-8: complete multi-byte sequences
+// and bytes that belong to none.
+void CountUtf8(const QByteArray& bytes, int& sequences, int& strays) {
+    sequences = strays = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int length = 0;
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4;
+        bool whole = length > 0 && i + length <= n;
+        for (int k = 1; whole && k < length; ++k)
+            whole = (p[i + k] & 0xC0) == 0x80;
+        if (length == 1) {
+            ++i;
+        } else if (whole) {
+            ++sequences;
+            i += length;
+        } else {
+            ++strays;
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
     if (fileName.isEmpty())
         return;
@@ -16,38 +52,77 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
         FUtf8 = FUtf8Bom = true;
         bytes.remove(0, 3);
     } else {
-        // Pure ASCII reads the same either way; any other byte decides by validity.
-        bool ascii = true;
-        for (char c : bytes) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        }
-        FUtf8 = !ascii && Gbk::IsValidUtf8(bytes);
+        // A UTF-8 file with a stray byte or two (an editor's slip) is still UTF-8;
+        // GBK text reads as a run of broken sequences.
+        int sequences = 0;
+        int strays = 0;
+        CountUtf8(bytes, sequences, strays);
+        FUtf8 = sequences > 0 && strays * 4 <= sequences;
     }
-    SetText(FUtf8 ? QString::fromUtf8(bytes) : Gbk::Decode(bytes));
+    QList<QPair<QByteArray, QByteArray>> lines;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        qsizetype at = bytes.indexOf('\n', from);
+        if (at < 0) {
+            lines.append({bytes.mid(from), QByteArray("")});
+            break;
+        }
+        QByteArray line = bytes.mid(from, at - from);
+        QByteArray end("\n");
+        if (line.endsWith('\r')) {
+            line.chop(1);
+            end = "\r\n";
+        }
+        lines.append({line, end});
+        from = at + 1;
+    }
+    Parse(lines);
+}
+
+QString TIniFile::DecodeLine(const QByteArray& bytes) const {
+    return FUtf8 ? QString::fromUtf8(bytes) : Gbk::Decode(bytes);
+}
+
+QByteArray TIniFile::EncodeLine(const QString& text) const {
+    return FUtf8 ? text.toUtf8() : Gbk::Encode(text);
 }
 
 void TIniFile::SetText(const QString& text) {
-    FSections.clear();
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = normalized.split(QLatin1Char('\n'));
+    QList<QPair<QByteArray, QByteArray>> lines;
+    const QStringList parts = normalized.split(QLatin1Char('\n'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i == parts.size() - 1 && parts.at(i).isEmpty())
+            break;
+        lines.append({EncodeLine(parts.at(i)), QByteArrayLiteral("\r\n")});
+    }
+    Parse(lines);
+}
+
+void TIniFile::Parse(const QList<QPair<QByteArray, QByteArray>>& lines) {
+    FSections.clear();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString& raw = lines.at(i);
+        const QByteArray& bytes = lines.at(i).first;
+        const QString raw = DecodeLine(bytes);
         const QString trimmed = raw.trimmed();
-        if (i == lines.size() - 1 && trimmed.isEmpty())
-            break; // the final line feed
+        if (i == lines.size() - 1 && trimmed.isEmpty() && lines.at(i).second.isEmpty())
+            break; // nothing after the final line feed
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            FSections.append({trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            TSection section;
+            section.Name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            section.HeaderBytes = bytes.isNull() ? QByteArray("") : bytes;
+            section.HeaderEnd = lines.at(i).second;
+            FSections.append(section);
             continue;
         }
         if (FSections.isEmpty())
-            FSections.append({QString(), {}});
+            FSections.append({QString(), {}, {}, {}});
         TLine line;
         line.Raw = raw;
+        line.Bytes = bytes.isNull() ? QByteArray("") : bytes;
+        line.End = lines.at(i).second;
         const int eq = raw.indexOf(QLatin1Char('='));
         if (!trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#')) && eq > 0) {
             line.Key = raw.left(eq).trimmed();
@@ -74,6 +149,39 @@ QString TIniFile::Text() const {
                 out += line.Key + QLatin1Char('=') + line.Value + QStringLiteral("\r\n");
         }
     }
+    return out;
+}
+
+QByteArray TIniFile::Bytes() const {
+    QByteArray out;
+    // A line that has no end of its own (the last line of the file) gets one when
+    // something follows it.
+    auto append = [&out](const QByteArray& bytes, const QByteArray& end) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += "\r\n";
+        out += bytes;
+        out += end.isNull() ? QByteArray("\r\n") : end;
+    };
+    for (const TSection& section : FSections) {
+        if (!section.Name.isNull()) {
+            if (!section.HeaderBytes.isNull())
+                append(section.HeaderBytes, section.HeaderEnd);
+            else
+                append(EncodeLine(QLatin1Char('[') + section.Name + QLatin1Char(']')),
+                       QByteArrayLiteral("\r\n"));
+        }
+        for (const TLine& line : section.Lines) {
+            if (!line.Bytes.isNull())
+                append(line.Bytes, line.End);
+            else if (line.Key.isEmpty())
+                append(EncodeLine(line.Raw), QByteArrayLiteral("\r\n"));
+            else
+                append(EncodeLine(line.Key + QLatin1Char('=') + line.Value),
+                       line.End.isNull() ? QByteArrayLiteral("\r\n") : line.End);
+        }
+    }
+    if (FUtf8Bom)
+        out.prepend("\xEF\xBB\xBF");
     return out;
 }
 
@@ -112,13 +220,14 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int defaul
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     TSection* s = FindSection(section);
     if (!s) {
-        FSections.append({section.isNull() ? QStringLiteral("") : section, {}});
+        FSections.append({section.isNull() ? QStringLiteral("") : section, {}, {}, {}});
         s = &FSections.last();
     }
     for (TLine& line : s->Lines) {
         if (!line.Key.isEmpty() && line.Key.compare(key, Qt::CaseInsensitive) == 0) {
             if (line.Value != value) {
                 line.Value = value;
+                line.Bytes = QByteArray(); // written anew in the file's encoding
                 FChanged = true;
             }
             return;
@@ -129,7 +238,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     int at = int(s->Lines.size());
     while (at > 0 && s->Lines.at(at - 1).Key.isEmpty() && s->Lines.at(at - 1).Raw.trimmed().isEmpty())
         --at;
-    s->Lines.insert(at, TLine{key, value, QString()});
+    s->Lines.insert(at, TLine{key, value, QString(), QByteArray(), QByteArray()});
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -195,10 +304,7 @@ bool TIniFile::UpdateFile() {
         FError = QStringLiteral("no file name");
         return false;
     }
-    const QString text = Text();
-    QByteArray bytes = FUtf8 ? text.toUtf8() : Gbk::Encode(text);
-    if (FUtf8Bom)
-        bytes.prepend("\xEF\xBB\xBF");
+    const QByteArray bytes = Bytes();
     // Written to a temporary file and renamed, so a full disk never leaves half a file.
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
