@@ -1,6 +1,13 @@
 #include "dmDataMain.h"
 
 #include "platform/qxError.h"
+#include "utSqlite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +18,32 @@
 namespace {
 TDataMain* GInstance = nullptr;
 std::atomic<int> GSerial{0};
+int GPaintWhileWaiting = 0;
+
+// Waits for a file another program has locked, up to the module's time-out; while a
+// file is being opened the windows are painted meanwhile (user input stays queued).
+int BusyWait(void* module, int count) {
+    static QElapsedTimer waited;
+    if (count == 0)
+        waited.start();
+    const int timeout = module ? static_cast<TDataMain*>(module)->BusyTimeout() : 5000;
+    if (waited.elapsed() >= timeout)
+        return 0;
+    if (GPaintWhileWaiting > 0)
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 20);
+    QThread::msleep(20);
+    return 1;
+}
 } // namespace
+
+TDataMain::TPaintWhileWaiting::TPaintWhileWaiting() {
+    ++GPaintWhileWaiting;
+}
+
+TDataMain::TPaintWhileWaiting::~TPaintWhileWaiting() {
+    --GPaintWhileWaiting;
+}
 
 TDataMain::TDataMain() {
     // Unique connection names let tests build several modules one after the other.
@@ -68,16 +100,25 @@ void TDataMain::Connect(const QString& connection, const QString& path) {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (db.isOpen())
         db.close();
+    FLastConnectBusy = false;
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw EQxError(QStringLiteral("无法打开数据库 %1：%2").arg(path, db.lastError().text()));
+    sqlite3* handle = Sql::Handle(db);
+    sqlite3_busy_handler(handle, BusyWait, this);
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // A file that claims to be SQLite but is damaged fails here rather than later.
     if (!pragma.exec(QStringLiteral("select count(*) from sqlite_schema"))) {
         const QString error = pragma.lastError().text();
+        const int code = sqlite3_errcode(handle) & 0xFF;
+        pragma.finish();
         db.close();
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            FLastConnectBusy = true;
+            throw EQxError(
+                QStringLiteral("文件 %1 正被其他程序使用（%2）").arg(QDir::toNativeSeparators(path), error));
+        }
         throw EQxError(QStringLiteral("无法读取数据库 %1：%2").arg(path, error));
     }
 }

@@ -34,8 +34,25 @@ public:
     // Why a file cannot be opened as a database, or an empty text when it can.
     static QString CheckDatabaseFile(const QString& path);
 
+    // How long a statement waits for a file another program has locked (5 s).
+    void SetBusyTimeout(int milliseconds) { FBusyTimeoutMs = milliseconds; }
+    int BusyTimeout() const { return FBusyTimeoutMs; }
+    // Whether the last connect failed because another program held the file.
+    bool LastConnectBusy() const { return FLastConnectBusy; }
+    // While one lives, waiting for a locked file keeps the windows painted (only where
+    // no other code can reach the database meanwhile: opening a file).
+    class TPaintWhileWaiting {
+    public:
+        TPaintWhileWaiting();
+        ~TPaintWhileWaiting();
+        TPaintWhileWaiting(const TPaintWhileWaiting&) = delete;
+        TPaintWhileWaiting& operator=(const TPaintWhileWaiting&) = delete;
+    };
+
 private:
     void Connect(const QString& connection, const QString& path);
     QString FMainName;
     QString FRecName;
+    int FBusyTimeoutMs = 5000;
+    bool FLastConnectBusy = false;
 };

@@ -3,6 +3,7 @@
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
 #include "data/utMru.h"
+#include "data/utSqlite.h"
 #include "fmAbout.h"
 #include "fmRecBizSel.h"
 #include "platform/qxError.h"
@@ -260,18 +261,22 @@ void TReportDataMainForm::FormCreate() {
         ShowInfo(QStringLiteral("数据文件不存在，请与软件供应者联系！"));
         return;
     }
-    SetMainHost(this);
     // 4.
     FDataMain = TDataMain::Instance();
     if (!FDataMain) {
         FDataMain = new TDataMain;
         FOwnsDataMain = true;
     }
-    try {
-        FDataMain->ConnectMain(FProgramDir + QStringLiteral("ReportData.MDB"));
-    } catch (const EQxError& e) {
-        ShowError(e.Message());
+    // A configuration database that cannot be read or holds no configuration stops
+    // the program as a missing one does: going on would offer no business types.
+    const QString problem = ConfigProblem(*FDataMain, FProgramDir + QStringLiteral("ReportData.MDB"));
+    if (!problem.isEmpty()) {
+        FDataMain->CloseMain();
+        state.ConfigDbPresent = false;
+        ShowInfo(QStringLiteral("数据文件已损坏，请与软件供应者联系！\n") + problem);
+        return;
     }
+    SetMainHost(this);
     // 5.
     FMruList = LoadMru();
     LoadBizList();
@@ -298,6 +303,24 @@ void TReportDataMainForm::FormCreate() {
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
         Action(QString::fromLatin1(name))->setVisible(true);
     state.PackageDone = false;
+}
+
+QString TReportDataMainForm::ConfigProblem(TDataMain& dataMain, const QString& path) {
+    try {
+        dataMain.ConnectMain(path);
+        sqlite3* db = Sql::Handle(dataMain.MainConn());
+        {
+            TSqlStatement check(db, QStringLiteral("PRAGMA quick_check"));
+            if (!check.Step() || check.Value(0).toString() != u"ok")
+                return QStringLiteral("数据库检查未通过：%1").arg(check.Value(0).toString());
+        }
+        for (const char* table : {"tcBiz", "tcBizInSheet", "tcInSheet", "tcInField", "vcInField"})
+            if (Sql::FindTable(db, QString::fromLatin1(table)).isEmpty())
+                return QStringLiteral("缺少表 %1。").arg(QString::fromLatin1(table));
+    } catch (const EQxError& e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 void TReportDataMainForm::FormDestroy() {

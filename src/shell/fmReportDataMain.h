@@ -35,6 +35,10 @@ public:
 
     // The title the entry builds: edition name + "[电子报件平台]".
     static QString ApplicationTitle();
+    // Why the configuration database at path cannot serve (it cannot be read, fails
+    // SQLite's check, or lacks the configuration tables); empty when it can. Leaves
+    // MainConn on it.
+    static QString ConfigProblem(TDataMain& dataMain, const QString& path);
 
     // TMainHost
     QWidget* MainWindow() override { return this; }

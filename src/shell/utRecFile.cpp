@@ -304,19 +304,28 @@ bool OpenExistingRecFile(const QString& path, bool importedCopy) {
     state.CurrentRecFile = path;
     int bizID = 0;
     QString problem;
-    try {
-        DataMain().CloseRec();
-        DataMain().ConnectRec(path);
-        bizID = ReadCaseBizID();
-        if (bizID <= 0)
-            problem = CaseProblem();
-    } catch (const EQxError& e) {
-        bizID = 0;
-        problem = e.Message();
+    bool busy = false;
+    {
+        // A file another program holds is waited for a while, with the busy cursor and
+        // the windows painted.
+        TWaitCursor wait;
+        TDataMain::TPaintWhileWaiting painted;
+        try {
+            DataMain().CloseRec();
+            DataMain().ConnectRec(path);
+            bizID = ReadCaseBizID();
+            if (bizID <= 0)
+                problem = CaseProblem();
+        } catch (const EQxError& e) {
+            bizID = 0;
+            problem = e.Message();
+            busy = DataMain().LastConnectBusy();
+        }
     }
     if (bizID <= 0) {
         DataMain().CloseRec();
-        QString text = QStringLiteral("选择的文件不是有效的电子报件文件！");
+        QString text = busy ? QStringLiteral("文件正被其他程序使用，现在不能打开。请关闭使用它的程序后再试。")
+                            : QStringLiteral("选择的文件不是有效的电子报件文件！");
         if (!problem.isEmpty())
             text += QLatin1Char('\n') + problem;
         if (importedCopy) {

@@ -16,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
 
@@ -51,6 +53,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void missingConfigurationShowsOneMessageAndWritesNothing();
+    void damagedConfigurationStopsLikeAMissingOne_data();
+    void damagedConfigurationStopsLikeAMissingOne();
     void commandsCaptionsAndShortcuts_data();
     void commandsCaptionsAndShortcuts();
     void menusAndToolBarRow();
@@ -81,6 +85,59 @@ void TestMainWindow::missingConfigurationShowsOneMessageAndWritesNothing() {
     // Nothing in the registry either (the recent-file and task-pane keys stay untouched).
     QCOMPARE(QDir(dir.File(QStringLiteral("registry"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestMainWindow::damagedConfigurationStopsLikeAMissingOne_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("database without configuration") << "tables";
+}
+
+void TestMainWindow::damagedConfigurationStopsLikeAMissingOne() {
+    QFETCH(QString, damage);
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    const QString config = dir.File(QStringLiteral("ReportData.MDB"));
+    QFile f(config);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray whole = f.readAll();
+    f.resize(0);
+    f.seek(0);
+    if (damage == QLatin1String("truncated"))
+        f.write(whole.left(whole.size() / 3));
+    else if (damage == QLatin1String("random"))
+        f.write(QByteArray(8192, '\x5A'));
+    f.close();
+    if (damage == QLatin1String("tables")) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+        db.setDatabaseName(config);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table notes(x)")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    }
+    TScriptedPrompter prompter;
+    {
+        TReportDataMainForm form(dir.Path());
+        QVERIFY(!form.ConfigDbPresent());
+        QCOMPARE(prompter.Calls().size(), 1);
+        QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Information);
+        // The sentence first, the technical detail after it.
+        QVERIFY2(
+            prompter.Texts().first().startsWith(QStringLiteral("数据文件已损坏，请与软件供应者联系！\n")),
+            qPrintable(prompter.Texts().first()));
+        QVERIFY(prompter.Texts().first().size() > 20);
+    }
+    QCOMPARE(prompter.Calls().size(), 1);
+    QVERIFY(!QFile::exists(dir.File(QStringLiteral("ReportData.Ini"))));
+    // The entry stops as for a missing file.
+    const QString locks = dir.File(QStringLiteral("locks"));
+    QVERIFY(QDir().mkpath(locks));
+    QCOMPARE(RunReportData(dir.Path(), locks), 0);
+    QVERIFY(!MainHost());
 }
 
 void TestMainWindow::commandsCaptionsAndShortcuts_data() {

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void openingInvalidFiles_data();
     void openingInvalidFiles();
     void openingACaseAgainBringsItsWindowForward();
+    void aCaseInUseIsNotCalledInvalid();
     void newCommandChoosesABusiness();
     void aliasesAndUngroupedBusinessesCanBeChosen();
 };
@@ -139,12 +140,15 @@ void TestRecFile::newCaseForEachBusiness() {
 void TestRecFile::businessTableFailureStopsCreation() {
     TTestProgramDir dir;
     QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(QStringLiteral("no_tcbiz"))}), QString());
+    // Such a configuration keeps the main window from starting; the creation itself is
+    // what is tried here.
     TScriptedPrompter prompter;
-    TReportDataMainForm form(dir.Path());
+    TDataMain dataMain;
+    dataMain.ConnectMain(dir.File(QStringLiteral("ReportData.MDB")));
+    AppState().ProgramDir = dir.Path();
     QVERIFY(!CreateRecFile(1, QStringLiteral("建设用地审批")));
     QCOMPARE(prompter.Calls().size(), 1);
     QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Error);
-    QVERIFY(CaseWindows(form).isEmpty());
     QVERIFY(AppState().CurrentRecFile.isEmpty());
     QCOMPARE(QDir(dir.Path()).entryList({QStringLiteral("建设用地审批*")}), QStringList());
     // Another try leaves nothing behind either.
@@ -483,6 +487,31 @@ void TestRecFile::openingInvalidFiles() {
     QVERIFY(CaseWindows(form).isEmpty());
     QVERIFY(AppState().CurrentRecFile.isEmpty());
     QCOMPARE(prompter.Calls().first().Dialog.Filter, QStringLiteral("Access文件|*.MDB"));
+}
+
+// Another program holds the case: the clerk hears that, not that the file is invalid,
+// and opens it once it is free.
+void TestRecFile::aCaseInUseIsNotCalledInvalid() {
+    TTestProgramDir dir;
+    QCOMPARE(dir.BuildConfig(), QString());
+    TScriptedPrompter prompter;
+    TReportDataMainForm form(dir.Path());
+    const QString file = dir.File(QStringLiteral("案卷.mdb"));
+    BuildRecFile(2, QStringLiteral("土地登记"), file);
+    TDataMain::Instance()->CloseRec();
+    QSqlDatabase other = OpenFile(file, QStringLiteral("other"));
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    TDataMain::Instance()->SetBusyTimeout(300);
+    QVERIFY(!OpenRecFile(file));
+    QVERIFY2(prompter.Texts().last().startsWith(QStringLiteral("文件正被其他程序使用")),
+             qPrintable(prompter.Texts().last()));
+    QVERIFY(!prompter.Texts().last().contains(QStringLiteral("不是有效的电子报件文件")));
+    QVERIFY(CaseWindows(form).isEmpty());
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+    other.close();
+    QVERIFY(OpenRecFile(file));
+    QCOMPARE(CaseWindows(form).size(), 1);
+    TDataMain::Instance()->SetBusyTimeout(5000);
 }
 
 void TestRecFile::openingACaseAgainBringsItsWindowForward() {
