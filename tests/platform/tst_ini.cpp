@@ -90,9 +90,11 @@ void TestIni::untouchedLinesStayByteForByte_data() {
     const QByteArray gbkName = Gbk::Encode(QStringLiteral("帮助图片.jpg"));
     QTest::newRow("gbk with an invalid byte")
         << QByteArray("[Help]\r\nImagePath = .\r\nImageName=") + gbkName +
-               "\r\nNote=a\x80\xFFb\r\n[Package]\r\nAutoName=0\r\n"
+               "\r\nNote=a\x80\xFF"
+               "b\r\n[Package]\r\nAutoName=0\r\n"
         << QByteArray("[Help]\r\nImagePath = .\r\nImageName=") + gbkName +
-               "\r\nNote=a\x80\xFFb\r\n[Package]\r\nAutoName=1\r\n"
+               "\r\nNote=a\x80\xFF"
+               "b\r\n[Package]\r\nAutoName=1\r\n"
         << false;
     const QByteArray utf8Name = QStringLiteral("帮助图片.jpg").toUtf8();
     QTest::newRow("utf8 with a stray byte")
