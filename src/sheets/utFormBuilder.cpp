@@ -365,6 +365,7 @@ void TFormBuilder::LoadComponentSequence(const QByteArray& content) {
         const TStreamComponent root = reader.ReadRootTolerant(hasRoot, error);
         if (!error.isEmpty()) {
             FErrors << error;
+            FStreamErrors << error;
             reader.SkipToSignature(start + 4);
         }
         if (hasRoot)
@@ -396,6 +397,7 @@ void TFormBuilder::LoadContainerStreams(const QByteArray& content, const QByteAr
             TStreamComponent root = reader.ReadRootTolerant(hasRoot, error);
             if (!error.isEmpty()) {
                 FErrors << error;
+                FStreamErrors << error;
                 reader.SkipToSignature(start + 4);
             }
             if (!hasRoot)

@@ -50,6 +50,8 @@ public:
     QWidget* FindControl(const QString& name) const;
     // Reader errors and skipped components, for diagnostics.
     const QStringList& Errors() const { return FErrors; }
+    // The errors of reading the streams themselves (damaged bytes), a part of Errors().
+    const QStringList& StreamErrors() const { return FStreamErrors; }
     // Number of script components read and left out.
     int ScriptComponentsSkipped() const { return FScriptsSkipped; }
 
@@ -74,5 +76,6 @@ private:
     QList<QPointer<QWidget>> FControls;
     QHash<QString, QPointer<QWidget>> FByName;
     QStringList FErrors;
+    QStringList FStreamErrors;
     int FScriptsSkipped = 0;
 };

@@ -225,6 +225,8 @@ void TCustomSheet::SetActive(bool active) {
         TWaitCursor wait;
         LoadLayout();
         LoadFields();
+        if (auto* self = qobject_cast<TInSheet*>(this); self && self->LayoutDamaged())
+            self->BuildPlainLayout();
         BindControls(Host);
         CalculateAll();
     }

@@ -178,8 +178,13 @@ public:
     void WriteTables();
     // Problems the layout reader met (damaged components are left out).
     QStringList LayoutErrors;
+    // The stored layout could not be read: the clerk was told, and the sheet shows its
+    // fields in the plain layout once they are loaded (BuildPlainLayout).
+    bool LayoutDamaged() const { return FLayoutDamaged; }
+    void BuildPlainLayout();
 
 private:
+    bool FLayoutDamaged = false;
     QString SaveWithMessage();
     int FRecID;
 };

@@ -4,6 +4,7 @@
 
 #include "data/utDataSet.h"
 #include "platform/qxError.h"
+#include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
 #include "sheets/qxButton.h"
 #include "sheets/qxDBControls.h"
@@ -18,6 +19,7 @@
 #include "sheets/utInSheet.h"
 #include "sheets/utInSheetCtrl.h"
 #include "sheets/utLayoutButtonActions.h"
+#include "sheets/utPlainLayout.h"
 #include "sheets/utQxButtonActions.h"
 #include "sheets/utSheetData.h"
 
@@ -109,6 +111,7 @@ void TInSheet::LoadLayout() {
         TWaitCursor wait;
         const bool updates = Host->updatesEnabled();
         Host->setUpdatesEnabled(false);
+        QString damage;
         try {
             TFormBuilder builder(Host, InSheetID());
             if (LayoutMode == 0) {
@@ -118,9 +121,24 @@ void TInSheet::LoadLayout() {
                 builder.LoadContainerStreams(ContentStream, ScriptStream);
             }
             LayoutErrors = builder.Errors();
+            if (!builder.StreamErrors().isEmpty())
+                damage = builder.StreamErrors().first();
+            else if (!ContentStream.isEmpty() && builder.Controls().isEmpty())
+                damage = QStringLiteral("其中没有可以显示的控件");
         } catch (const EQxError& e) {
-            // A damaged layout leaves what could be read; the sheet still works.
             LayoutErrors << e.Message();
+            damage = e.Message();
+        }
+        if (!damage.isEmpty()) {
+            // What could be read of a damaged layout may miss controls, required ones
+            // among them: the sheet shows all its fields plainly instead, and the clerk
+            // hears why once.
+            FLayoutDamaged = true;
+            for (QWidget* child : Host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                delete child;
+            ShowWarning(QStringLiteral(
+                            "表单[%1]的界面定义已损坏：%2\n表单的字段按简单的格式显示，可以照常填写和保存。")
+                            .arg(SheetName(), damage));
         }
         QPalette palette = Host->palette();
         palette.setColor(QPalette::Window, FormColor);
@@ -129,6 +147,16 @@ void TInSheet::LoadLayout() {
         Host->setUpdatesEnabled(updates);
     }
     TCustomSheet::LoadLayout();
+}
+
+void TInSheet::BuildPlainLayout() {
+    if (!Host)
+        return;
+    TFormBuilder builder(Host, InSheetID());
+    QList<TCustomField*> fields;
+    for (int i = 0; i < FieldCount(); ++i)
+        fields << Field(i);
+    builder.LoadComponentSequence(PlainLayout(fields));
 }
 
 // ---- binding pass ------------------------------------------------------------------

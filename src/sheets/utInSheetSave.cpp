@@ -9,6 +9,8 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
+#include "sheets/qxDBGrid.h"
+#include "sheets/utControlBinding.h"
 #include "sheets/utCustomField.h"
 #include "sheets/utFileField.h"
 #include "sheets/utInSheet.h"
@@ -21,6 +23,26 @@
 #include <sqlite3.h>
 
 namespace {
+
+// Whether the clerk can see the field on the sheet: its own control, the grid of its
+// detail table, or a grid over its table. A sheet without a host (no layout) shows
+// nothing to judge by, and every field counts as shown.
+bool IsShown(const TInSheet& sheet, const TCustomField* f) {
+    if (!sheet.Host)
+        return true;
+    if (!f->Visible)
+        return false;
+    if (f->Control)
+        return true;
+    if (f->SeniorInFieldID > 0)
+        if (const TCustomField* detail = sheet.FindFieldByID(f->SeniorInFieldID); detail && detail->Control)
+            return true;
+    const TSheetData* table = f->SheetDataOf();
+    for (QWidget* grid : sheet.Host->findChildren<QWidget*>())
+        if (qobject_cast<Layout::TDBGrid*>(grid) && table && ControlDataSource(grid) == table->DataSource())
+            return true;
+    return false;
+}
 
 bool EmptyValue(const QVariant& value) {
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
@@ -154,7 +176,9 @@ QString TInSheet::Validate() {
             const TDataField* column = ds->FindField(f->InFieldName);
             if (!column)
                 continue;
-            if (!f->IfNull && !f->ReadOnly)
+            // A field the clerk cannot see is never asked for (a damaged or incomplete
+            // layout must not make the case unsaveable).
+            if (!f->IfNull && !f->ReadOnly && IsShown(*this, f))
                 required << qMakePair(f, column->Index());
             if (auto* property = qobject_cast<const TImpDocPropertyField*>(f);
                 property &&

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <random>
 
 namespace {
 
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void desBoxHintLandsOnHost();
     void bindingOfGridsAndNavigators();
     void controlGridRepeatsItsPanel();
+    void damagedLayoutShowsThePlainLayout_data();
+    void damagedLayoutShowsThePlainLayout();
+    void fieldsThatAreNotShownAreNotAskedFor();
     void commandsFollowTheSheets();
     void barVisibilityWaitsForTheEvent();
     void updateFieldReachesOtherSheets();
@@ -290,6 +294,102 @@ void TestSheetCtrl::controlGridRepeatsItsPanel() {
     QVERIFY(!shot.isNull());
     if (const QByteArray dir = qgetenv("QX_SHOT_DIR"); !dir.isEmpty())
         host->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/sheet204_ctrlgrid.png"));
+}
+
+void TestSheetCtrl::damagedLayoutShowsThePlainLayout_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("flipped bytes") << "flipped";
+    QTest::newRow("cut to 20 bytes") << "cut";
+}
+
+// A layout that cannot be read is reported once, naming the sheet; its fields are
+// shown plainly, so the clerk can fill the required ones and save.
+void TestSheetCtrl::damagedLayoutShowsThePlainLayout() {
+    QFETCH(QString, damage);
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    QByteArray blob;
+    {
+        TSqlStatement q(c.Main(),
+                        QStringLiteral("select Content from tcInSheetDesign where InSheetID = 201"));
+        QVERIFY(q.Step());
+        blob = q.Value(0).toByteArray();
+    }
+    QVERIFY(blob.size() > 100);
+    if (damage == QLatin1String("random")) {
+        std::mt19937 random(20260612);
+        for (char& b : blob)
+            b = char(random() & 0xFF);
+    } else if (damage == QLatin1String("flipped")) {
+        for (int i = 4; i < 40; ++i)
+            blob[i] = char(blob.at(i) ^ 0xFF);
+    } else {
+        blob = blob.left(20);
+    }
+    {
+        TSqlStatement q(c.Main(),
+                        QStringLiteral("update tcInSheetDesign set Content = ?1 where InSheetID = 201"));
+        q.Bind(1, blob);
+        q.Run();
+    }
+    c.Rec(QStringLiteral("insert into tbTddjSqs (RecID) values (1)"));
+    QCOMPARE(c.Open(), 0);
+    TInSheet* sheet = c.Activate(201);
+    QVERIFY(sheet->LayoutDamaged());
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(prompter.Calls().at(0).Kind, TMsgKind::Warning);
+    QVERIFY2(prompter.Texts().at(0).startsWith(QStringLiteral("表单[土地登记申请书]的界面定义已损坏：")),
+             qPrintable(prompter.Texts().at(0)));
+    // Every field of the main record has a control; the first is the applicant's.
+    for (int i = 0; i < sheet->FieldCount(); ++i) {
+        TCustomField* f = sheet->Field(i);
+        if (f->Visible && f->SeniorInFieldID == 0)
+            QVERIFY2(f->Control, qPrintable(f->InFieldName));
+    }
+    auto* applicant =
+        qobject_cast<QLineEdit*>(sheet->Field(sheet->FieldIndexByName(QStringLiteral("SQR")))->Control);
+    QVERIFY(applicant);
+    QCOMPARE(c.Control<QLabel>(201, QStringLiteral("lblPlain1"))->text(), QStringLiteral("申请人："));
+    // Required fields are asked for, and once typed the case saves.
+    QCOMPARE(sheet->Validate(), QStringLiteral("表单[土地登记申请书]的字段：“申请人，证件号码”不能为空"));
+    c.Hosts[201]->show();
+    auto* number =
+        qobject_cast<QLineEdit*>(sheet->Field(sheet->FieldIndexByName(QStringLiteral("ZJHM")))->Control);
+    for (const auto& [edit, text] :
+         {std::pair{applicant, QStringLiteral("张三")}, std::pair{number, QStringLiteral("330102")}}) {
+        edit->setFocus();
+        TypeText(edit, text);
+        // Leaving the edit stores what was typed.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    }
+    QCOMPARE(sheet->Validate(), QString());
+    QVERIFY(sheet->CanLeave());
+    QCOMPARE(c.RecValue(QStringLiteral("select SQR from tbTddjSqs")).toString(), QStringLiteral("张三"));
+    // Activating again says nothing more.
+    c.Activate(202);
+    c.Activate(201);
+    QCOMPARE(prompter.Calls().size(), 1);
+}
+
+// A layout that lacks the control of a required field (here: the applicant's) cannot
+// show it; the save is not refused for it.
+void TestSheetCtrl::fieldsThatAreNotShownAreNotAskedFor() {
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    QCOMPARE(c.Open(), 0);
+    TInSheet* sheet = c.Activate(201);
+    QVERIFY(!sheet->LayoutDamaged());
+    QCOMPARE(sheet->Validate(), QStringLiteral("表单[土地登记申请书]的字段：“申请人，证件号码”不能为空"));
+    TCustomField* applicant = sheet->Field(sheet->FieldIndexByName(QStringLiteral("SQR")));
+    delete applicant->Control;
+    applicant->Control = nullptr;
+    QCOMPARE(sheet->Validate(), QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空"));
+    applicant->Visible = false;
+    QCOMPARE(sheet->Validate(), QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空"));
 }
 
 void TestSheetCtrl::commandsFollowTheSheets() {
