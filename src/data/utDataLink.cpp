@@ -1,5 +1,6 @@
 #include "utDataLink.h"
 
+#include "data/utNumberValidator.h"
 #include "platform/qxError.h"
 #include "platform/utEditMask.h"
 
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <algorithm>
+#include <memory>
 
 namespace {
 const char* const kLinkProperty = "qxFieldDataLink";
@@ -105,8 +107,11 @@ void TFieldDataLink::SetDataSource(TDataSource* source) {
                 ShowValue(); // the edit was cancelled
         });
         FSourceConnections << connect(FSource, &TDataSource::UpdateRecord, this, [this] {
-            if (FModified)
-                UpdateRecord();
+            // Text that cannot be stored stops the post: the clerk's text stays and is
+            // never replaced by the old value without a word.
+            if (FModified && !UpdateRecord())
+                if (TDataField* f = Field())
+                    f->DataSet().RejectUpdate(*f, RefusalMessage(*f, ControlText()));
         });
         FSourceConnections << connect(FSource, &TDataSource::LayoutChanged, this, [this](TDataField* field) {
             if (!field || field == Field()) {
@@ -164,6 +169,7 @@ void TFieldDataLink::ShowValue() {
     if (auto* edit = qobject_cast<QLineEdit*>(FControl.data())) {
         const TEditMask mask(f ? f->EditMask() : QString());
         edit->setInputMask(mask.IsEmpty() ? QString() : mask.ToQtInputMask());
+        UpdateValidator(edit, mask.IsEmpty() ? f : nullptr);
         if (!f)
             edit->clear();
         else if (!mask.IsEmpty())
@@ -208,6 +214,27 @@ void TFieldDataLink::ShowValue() {
     FShowing = false;
 }
 
+void TFieldDataLink::UpdateValidator(QLineEdit* edit, const TDataField* field) {
+    // Only a number column gets one; a validator the control brought along stays.
+    std::unique_ptr<TNumberValidator> wanted(TNumberValidator::ForField(field, nullptr));
+    if (edit->validator() && edit->validator() != FValidator.data())
+        return;
+    if (!wanted) {
+        if (FValidator) {
+            edit->setValidator(nullptr);
+            delete FValidator;
+        }
+        return;
+    }
+    if (FValidator && FValidator->Decimals() == wanted->Decimals() &&
+        FValidator->Negative() == wanted->Negative())
+        return;
+    delete FValidator;
+    FValidator = wanted.release();
+    FValidator->setParent(edit);
+    edit->setValidator(FValidator);
+}
+
 void TFieldDataLink::UpdateReadOnly() {
     if (!FControl)
         return;
@@ -245,11 +272,54 @@ bool TFieldDataLink::BeginEdit() {
 void TFieldDataLink::OnUserEdit() {
     if (FShowing)
         return;
+    // Starting the edit of a table without rows appends one, and showing the new row
+    // (with its defaults) would wipe out the key that made it: what the clerk typed
+    // is put back.
+    const QString typed = ControlText();
+    const int cursor = CursorPosition();
     if (!BeginEdit()) {
         ShowValue();
         return;
     }
+    if (ControlText() != typed)
+        RestoreText(typed, cursor);
     FModified = true;
+}
+
+int TFieldDataLink::CursorPosition() const {
+    if (auto* edit = qobject_cast<QLineEdit*>(FControl.data()))
+        return edit->cursorPosition();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(FControl.data()))
+        return plain->textCursor().position();
+    if (auto* rich = qobject_cast<QTextEdit*>(FControl.data()))
+        return rich->textCursor().position();
+    if (auto* box = qobject_cast<QComboBox*>(FControl.data()); box && box->lineEdit())
+        return box->lineEdit()->cursorPosition();
+    return -1;
+}
+
+void TFieldDataLink::RestoreText(const QString& text, int cursor) {
+    FShowing = true;
+    auto placeCursor = [cursor](auto* textEdit) {
+        QTextCursor c = textEdit->textCursor();
+        c.setPosition(qBound(0, cursor, int(textEdit->document()->characterCount()) - 1));
+        textEdit->setTextCursor(c);
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(FControl.data())) {
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(FControl.data())) {
+        plain->setPlainText(text);
+        placeCursor(plain);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(FControl.data())) {
+        rich->setPlainText(text);
+        placeCursor(rich);
+    } else if (auto* box = qobject_cast<QComboBox*>(FControl.data())) {
+        box->setEditText(text);
+        if (box->lineEdit())
+            box->lineEdit()->setCursorPosition(cursor);
+    }
+    FShowing = false;
 }
 
 QString TFieldDataLink::ControlText() const {
@@ -282,6 +352,17 @@ bool TFieldDataLink::StoreVariant(const QVariant& value) {
     if (!ok)
         Q_EMIT StoreFailed(FLastError);
     return ok;
+}
+
+QString TFieldDataLink::RefusalMessage(const TDataField& field, const QString& text) {
+    QString what;
+    if (IsNumericKind(field.Kind()))
+        what = QStringLiteral("不是有效的数字");
+    else if (IsDateKind(field.Kind()))
+        what = QStringLiteral("不是有效的日期");
+    else
+        what = QStringLiteral("不能保存");
+    return QStringLiteral("字段“%1”的值“%2”%3，请重新输入。").arg(field.DisplayLabel(), text, what);
 }
 
 bool TFieldDataLink::UpdateRecord() {

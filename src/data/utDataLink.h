@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+class QLineEdit;
 class QWidget;
+class TNumberValidator;
 
 // Binds one control to one column of a data source, as the data-aware controls of
 // the stored layouts expect:
@@ -51,6 +53,8 @@ public:
     // Pictures: stores the bytes of an image file in a blob column.
     bool SetImageData(const QByteArray& bytes);
     const QString& LastError() const { return FLastError; }
+    // What the clerk is told when the text typed for a column cannot be stored.
+    static QString RefusalMessage(const TDataField& field, const QString& text);
 
     // The link of a control, nullptr when it has none.
     static TFieldDataLink* Of(const QWidget* control);
@@ -66,13 +70,19 @@ private:
     void Reconnect();
     void ShowValue();
     void UpdateReadOnly();
+    // Number columns take only what a number can be while it is typed.
+    void UpdateValidator(QLineEdit* edit, const TDataField* field);
     bool BeginEdit();
     void OnUserEdit();
     QString ControlText() const;
+    int CursorPosition() const;
+    // Puts typed text back into the control without treating it as typed again.
+    void RestoreText(const QString& text, int cursor);
     bool StoreVariant(const QVariant& value);
 
     QPointer<QWidget> FControl;
     QPointer<TDataSource> FSource;
+    QPointer<TNumberValidator> FValidator;
     QString FFieldName;
     QVariant FChecked;
     QVariant FUnchecked;

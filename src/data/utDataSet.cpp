@@ -470,9 +470,13 @@ bool TDataSet::Post() {
     CheckActive();
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
         return true;
+    FUpdateError.clear();
+    FUpdateErrorField = -1;
     Notify(TDataEvent::UpdateRecord);
     if (!Fire(BeforePost))
         return false;
+    if (!FUpdateError.isEmpty())
+        throw EQxError(FUpdateError);
     while (true) {
         const QString error =
             CheckRowValues(FState == TDataSetState::Insert ? FInsertRow->Values : FEditBuffer);
@@ -576,6 +580,19 @@ bool TDataSet::Delete() {
     Notify(TDataEvent::Scrolled);
     Fire(AfterScroll);
     return true;
+}
+
+void TDataSet::RejectUpdate(const TDataField& field, const QString& message) {
+    if (!FUpdateError.isEmpty())
+        return;
+    FUpdateError = message;
+    FUpdateErrorField = field.Index();
+}
+
+TDataField* TDataSet::UpdateErrorField() const {
+    if (FUpdateErrorField < 0 || FUpdateErrorField >= int(FFields.size()))
+        return nullptr;
+    return FFields[size_t(FUpdateErrorField)].get();
 }
 
 bool TDataSet::CheckBrowseMode() {

@@ -135,9 +135,18 @@ public:
     bool Insert();
     // Edit on an empty data set appends, as data-aware controls expect.
     bool Edit();
-    // BeforePost may stop the post; a value out of its column's range goes to
-    // OnPostError (no handler: EQxError). Returns true when posted.
+    // The controls store what is typed first; BeforePost may stop the post (it can
+    // look at UpdateError()); a control whose text cannot be stored stops it too
+    // (EQxError with that message when BeforePost let it pass); a value out of its
+    // column's range goes to OnPostError (no handler: EQxError). Returns true when
+    // posted.
     bool Post();
+    // Called by a control while the data set asks its controls to store their text
+    // (before a post): the text of the column cannot be stored, for the reason given.
+    void RejectUpdate(const TDataField& field, const QString& message);
+    // The first refusal of the post in progress (empty when none) and its column.
+    const QString& UpdateError() const { return FUpdateError; }
+    TDataField* UpdateErrorField() const;
     void Cancel();
     bool Delete();
     // Posts a pending edit or insert; true when the data set is in browse state after.
@@ -328,6 +337,8 @@ private:
 
     int FDisableCount = 0;
     bool FPendingRefresh = false;
+    QString FUpdateError;
+    int FUpdateErrorField = -1;
     int FSuspendCount = 0;
     std::vector<TDataSource*> FSources;
 };

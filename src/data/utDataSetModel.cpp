@@ -1,8 +1,22 @@
 #include "utDataSetModel.h"
 
+#include "data/utNumberValidator.h"
 #include "platform/qxError.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace {
+
+// The number column of a cell of a data-set model, or null.
+TDataField* NumberField(const QModelIndex& index) {
+    const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+    TDataField* field = model ? model->FieldAt(index.column()) : nullptr;
+    return field && IsNumericKind(field->Kind()) ? field : nullptr;
+}
+
+} // namespace
 
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent) : QAbstractTableModel(parent) {
     SetDataSource(source);
@@ -187,8 +201,16 @@ int TDataSetModel::CurrentRow() const {
 QWidget* TPickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
     const QStringList items = index.data(TDataSetModel::PickListRole).toStringList();
-    if (items.isEmpty())
+    if (items.isEmpty()) {
+        if (TDataField* field = NumberField(index)) {
+            auto* edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            edit->setValidator(TNumberValidator::ForField(field, edit));
+            return edit;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
+    }
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->addItems(items);
@@ -200,6 +222,13 @@ void TPickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         box->setCurrentText(index.data(Qt::DisplayRole).toString());
         return;
     }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && NumberField(index)) {
+        const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+        const TDataField* field = NumberField(index);
+        const QVariant v = model->DataSet()->ValueAt(index.row(), field->Index());
+        edit->setText(!v.isValid() || v.isNull() ? QString() : v.toString());
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
@@ -207,6 +236,14 @@ void TPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && NumberField(index)) {
+        // A cell holds no text of its own to keep: a lone minus or point is no number
+        // and leaves the cell empty.
+        const QString text = edit->text();
+        const bool digit = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+        model->setData(index, digit ? QVariant(text) : QVariant(), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

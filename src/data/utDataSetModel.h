@@ -66,8 +66,9 @@ private:
     QList<QMetaObject::Connection> FConnections;
 };
 
-// Edits a cell with a combo box when its column has a pick list, with the default
-// editor otherwise.
+// Edits a cell with a combo box when its column has a pick list, a number column with
+// an edit that takes only what the number can be (see TNumberValidator), other columns
+// with the default editor.
 class TPickListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

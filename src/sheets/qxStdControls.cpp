@@ -216,6 +216,25 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TLayoutControl(this) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     document()->setDocumentMargin(2);
+    // Tab and Shift+Tab move between the fields, as in every other field (a stored
+    // WantTabs keeps tabs in the text).
+    setTabChangesFocus(true);
+}
+
+namespace {
+bool IsLineBreakKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & Qt::ControlModifier);
+}
+} // namespace
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    if (IsLineBreakKey(event) && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\n"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 bool TMemo::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& context) {
@@ -250,6 +269,16 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent), TLayoutControl(this) 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(2);
+    setTabChangesFocus(true);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent* event) {
+    if (IsLineBreakKey(event) && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\n"));
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 bool TRichEdit::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& context) {
@@ -259,6 +288,8 @@ bool TRichEdit::ApplyProperty(const TStreamProperty& p, TLayoutLoadContext& cont
         setReadOnly(p.Value.ToBool(false));
     } else if (Is(p, "MaxLength")) {
         MaxLength = BoundedInt(p.Value, 0, 1 << 30, 0);
+    } else if (Is(p, "WantTabs")) {
+        setTabChangesFocus(!p.Value.ToBool(false));
     } else if (Is(p, "ScrollBars")) {
         ApplyScrollBars(this, p.Value);
     } else if (Is(p, "WordWrap")) {

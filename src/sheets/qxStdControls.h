@@ -72,6 +72,10 @@ public:
     bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
     void SetCaption(const QString& caption) override { setPlainText(caption); }
     int MaxLength = 0;
+
+protected:
+    // Ctrl+Enter breaks the line (Enter moves on in a sheet, as in every field).
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TRichEdit : public QTextEdit, public TLayoutControl {
@@ -83,6 +87,10 @@ public:
     bool ApplyProperty(const TStreamProperty& property, TLayoutLoadContext& context) override;
     void SetCaption(const QString& caption) override { setPlainText(caption); }
     int MaxLength = 0;
+
+protected:
+    // Ctrl+Enter breaks the line (Enter moves on in a sheet, as in every field).
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TPanel : public QFrame, public TLayoutControl {

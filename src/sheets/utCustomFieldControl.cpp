@@ -5,6 +5,7 @@
 
 #include "data/utDataLink.h"
 #include "data/utDataSetModel.h"
+#include "data/utNumberValidator.h"
 #include "platform/qxError.h"
 #include "sheets/qxDBGrid.h"
 #include "sheets/utControlBinding.h"
@@ -237,15 +238,12 @@ bool TCustomField::ControlKeyPress(QWidget* sender, QChar key) {
     if (!IsEditControl(sender) || !IsNumericField())
         return false;
     if (key == QChar(22)) {
-        const QString text = QGuiApplication::clipboard()->text().trimmed();
-        bool ok = false;
-        if (!text.isEmpty()) {
-            if (DataTypeID == 1)
-                text.toLongLong(&ok);
-            else
-                text.toDouble(&ok);
-        }
-        return !ok;
+        // Only a whole number is pasted (an integer for data type 1), read as the
+        // number edits read what is typed.
+        QString text = QGuiApplication::clipboard()->text();
+        int pos = 0;
+        const TNumberValidator number(DataTypeID != 1, true);
+        return number.validate(text, pos) != QValidator::Acceptable || text.isEmpty();
     }
     if (key == u'+')
         return true;
@@ -356,9 +354,14 @@ bool TCustomField::eventFilter(QObject* watched, QEvent* event) {
         const bool handled = ControlKeyDown(control, key->key(), key->modifiers());
         if (!handled) {
             QChar ch;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                ch = u'\r';
-            else if (key->matches(QKeySequence::Paste))
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            // Ctrl+Enter is a memo's line break; Enter moves on everywhere.
+            const bool lineBreak =
+                enter && (key->modifiers() & Qt::ControlModifier) && IsMemoControl(control);
+            if (enter) {
+                if (!lineBreak)
+                    ch = u'\r';
+            } else if (key->matches(QKeySequence::Paste))
                 ch = QChar(22);
             else if (!key->text().isEmpty())
                 ch = key->text().at(0);

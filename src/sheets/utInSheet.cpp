@@ -221,6 +221,10 @@ void TCustomSheet::SetActive(bool active) {
             d->EnableScrollEvents(false);
         return;
     }
+    // What the first load calculates is no change of the clerk's: it is written
+    // below, and the sheet keeps the state it had before it was shown (a case that
+    // is only looked at asks nothing when it closes).
+    const bool wasModified = FModified;
     if (!FLoaded) {
         TWaitCursor wait;
         LoadLayout();
@@ -237,8 +241,7 @@ void TCustomSheet::SetActive(bool active) {
     for (TSheetData* d : SheetDatas())
         d->EnableScrollEvents(true);
     // The save command follows this sheet now; the calculations of the first load
-    // are written, and the sheet keeps the state it had.
-    const bool wasModified = FModified;
+    // are written.
     MarkModified(FModified);
     Save();
     MarkModified(wasModified);

@@ -367,7 +367,21 @@ void TSheetData::DoAfterInsert(TDataSet& ds) {
     values.clear();
 }
 
-bool TSheetData::DoBeforePost(TDataSet&) {
+bool TSheetData::DoBeforePost(TDataSet& ds) {
+    if (!ds.UpdateError().isEmpty()) {
+        // A typed text that is no value of its column: the row stays in edit with the
+        // text in its control, and the clerk is taken there.
+        ShowError(ds.UpdateError());
+        if (TDataField* column = ds.UpdateErrorField(); column && Sheet)
+            for (int i = 0; i < Sheet->FieldCount(); ++i)
+                if (TCustomField* f = Sheet->Field(i);
+                    f && f->Control && f->SheetDataOf() == this &&
+                    f->InFieldName.compare(column->FieldName(), Qt::CaseInsensitive) == 0) {
+                    f->Control->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+        return false;
+    }
     const QString message = CheckLengths();
     if (message.isEmpty())
         return true;

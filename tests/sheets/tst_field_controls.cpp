@@ -435,7 +435,10 @@ void TestFieldControls::numericKeys_data() {
     QTest::newRow("plus in integer") << 1 << "" << int(Qt::Key_Plus) << "";
     QTest::newRow("plus in number") << 3 << "" << int(Qt::Key_Plus) << "";
     QTest::newRow("minus in integer") << 1 << "" << int(Qt::Key_Minus) << "-";
-    QTest::newRow("paste ' 12 ' into integer") << 1 << " 12 " << paste << " 12 ";
+    // Blanks are dropped, full-width digits (a Chinese input method's) taken as digits.
+    QTest::newRow("paste ' 12 ' into integer") << 1 << " 12 " << paste << "12";
+    QTest::newRow("paste full-width digits") << 3 << QStringLiteral("１２。５") << paste << "12.5";
+    QTest::newRow("paste a second point") << 3 << "1.2.3" << paste << "";
     QTest::newRow("paste 1.5 into integer") << 1 << "1.5" << paste << "";
     QTest::newRow("paste 1.5 into number") << 2 << "1.5" << paste << "1.5";
     QTest::newRow("paste blanks") << 1 << "   " << paste << "";

@@ -46,46 +46,6 @@ QStringList TreeText(QTreeWidget* tree) {
     return lines;
 }
 
-QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& text, int kind = -1) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == text && (kind < 0 || TInSheetEditForm::NodeKind(*it) == kind))
-            return *it;
-    return nullptr;
-}
-
-void Put(TDataSet* ds, const QString& column, const QVariant& value) {
-    if (ds->State() == TDataSetState::Browse)
-        ds->Edit();
-    ds->FieldByName(column).SetValue(value);
-}
-
-// A new case of a business in the main window; its case window.
-struct TCase {
-    TTestProgramDir Dir;
-    std::unique_ptr<TReportDataMainForm> Main;
-    TInSheetEditForm* Window = nullptr;
-    QString File;
-
-    QString Start(int bizId, const QString& alias) {
-        if (QString error = Dir.BuildConfig(); !error.isEmpty())
-            return error;
-        Main = std::make_unique<TReportDataMainForm>(Dir.Path());
-        Main->resize(1200, 800);
-        Main->show();
-        if (!CreateRecFile(bizId, alias))
-            return QStringLiteral("no case");
-        File = AppState().CurrentRecFile;
-        const QList<TInSheetEditForm*> windows = CaseWindows(*Main);
-        if (windows.size() != 1)
-            return QStringLiteral("no case window");
-        Window = windows.first();
-        QCoreApplication::processEvents();
-        return QString();
-    }
-    TInSheetCtrl* Ctrl() const { return Window->Controller(); }
-    QTreeWidget* Tree() const { return Window->Tree(); }
-};
-
 } // namespace
 
 class TestCaseWindow : public QObject {
