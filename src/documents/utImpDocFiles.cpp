@@ -60,6 +60,40 @@ bool IsPlainName(const QString& name) {
     return true;
 }
 
+TBatchName ParseBatchName(const QString& fileName) {
+    // Each alternative character counts only when its first choice is absent.
+    auto first = [](const QString& text, QChar a, QChar b) {
+        const int at = text.indexOf(a);
+        return at >= 0 ? at : text.indexOf(b);
+    };
+    auto last = [](const QString& text, QChar a, QChar b) {
+        const int at = text.lastIndexOf(a);
+        return at >= 0 ? at : text.lastIndexOf(b);
+    };
+    TBatchName result;
+    const int a = first(fileName, u'_', QChar(0xFF3F));
+    if (a >= 0) {
+        const QString head = fileName.left(a);
+        const int b = last(head, QChar(0xFF08), u'(');
+        const int c = last(head, QChar(0xFF09), u')');
+        const int d = last(head, u'-', QChar(0x2014));
+        if (b > 0 && c >= 0 && d >= 0 && c > d + 1) {
+            bool ok = false;
+            const int page = head.mid(d + 1, c - d - 1).toInt(&ok, 10);
+            if (ok) {
+                result.DocumentName = fileName.left(b);
+                result.Page = page;
+                result.FollowsRule = true;
+                return result;
+            }
+        }
+    }
+    const int dot = fileName.lastIndexOf(u'.');
+    result.DocumentName = dot > 0 ? fileName.left(dot) : fileName;
+    result.Page = 1;
+    return result;
+}
+
 QString CommaText(const QStringList& items) {
     QStringList out;
     for (const QString& item : items) {

@@ -33,6 +33,18 @@ QString FolderOfLocation(const QString& location);
 // document and working folders.
 bool IsPlainName(const QString& name);
 
+// The naming rule of page files imported in a batch: "<document>(<copy>-<page>)_<any>"
+// with "（）", "—" and "＿" accepted in place of "()", "-" and "_" where the first
+// choice does not occur at all ("身份证明(原件1-2)_扫描.jpg" is page 2 of 身份证明). A
+// name that does not follow it is the document's whole name (without extension) and
+// page 1; followsRule tells which.
+struct TBatchName {
+    QString DocumentName;
+    int Page = 1;
+    bool FollowsRule = false;
+};
+TBatchName ParseBatchName(const QString& fileName);
+
 // The list as one comma-delimited text; an item holding a blank, a comma or a quote
 // is quoted, its quotes doubled.
 QString CommaText(const QStringList& items);

@@ -1,5 +1,8 @@
 #include "utImpDocItemType.h"
 
+#include "data/utAppState.h"
+#include "documents/fmImpDoc.h"
+#include "documents/fmImpDocRel.h"
 #include "documents/fmSortFormEx.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
@@ -14,9 +17,8 @@ bool TImpDocItemType::Execute() {
         return false;
     if (FindChildWindow("TImpDocForm", WindowCaption(), true))
         return true;
-    // The required-documents window is not part of the program yet.
-    ShowInfo(QStringLiteral("要件功能尚未提供。"));
-    return false;
+    const int user = RecData->UserID > 0 ? RecData->UserID : AppState().SessionUserID;
+    return TImpDocForm::OpenForCase(RecData->Item(0), user) != nullptr;
 }
 
 bool TImpDocItemType::CanExecute(int flags) {
@@ -30,4 +32,5 @@ bool TImpDocItemType::CanExecute(int flags) {
 void RegisterDocumentClasses() {
     RegisterActItemType<TImpDocItemType>(QStringLiteral("TImpDocItemType"));
     RegisterDocumentWindows();
+    RegisterImpDocRelation();
 }

@@ -128,7 +128,62 @@ QString TImpDocWorkSet::DocFolder() const {
 }
 
 int TImpDocWorkSet::Open() {
-    FRights = TestBit(FRightsMask, TRecItem::kRightDocLevel) ? 3 : 1;
+    const int folders = OpenFolders();
+    if (folders != kOpenReady)
+        return folders;
+    ClearContent();
+    LoadData();
+    Build();
+    FModified = false;
+    Notify(kMsgDocumentsOpened);
+    return kOpenReady;
+}
+
+int TImpDocWorkSet::OpenRelated(int impDocNum, int impDocID, const QString& name) {
+    FRelated = true;
+    FRelatedDocNum = 0;
+    const int folders = OpenFolders();
+    if (folders != kOpenReady)
+        return folders;
+    ClearContent();
+    SetGroupFilter(TImpDocGroupFilter::None);
+    LoadData();
+    FDocs->ApplyFilter(QString()); // every document, to find the one asked for
+    auto find = [&](const std::function<bool(TDataSet&)>& match) {
+        TDataSet& d = *FDocs;
+        for (d.First(); !d.Eof(); d.Next())
+            if (match(d))
+                return Integer(d, "ImpDocNum");
+        return 0;
+    };
+    int number = impDocNum > 0 ? find([&](TDataSet& d) { return Integer(d, "ImpDocNum") == impDocNum; }) : 0;
+    if (number == 0 && !name.isEmpty())
+        number = find([&](TDataSet& d) {
+            return (impDocID < 0 || Integer(d, "ImpDocID") == impDocID) && Text(d, "ImpDocName") == name;
+        });
+    // A document of that name under another type is the same document: names are
+    // unique within the case.
+    if (number == 0 && !name.isEmpty())
+        number = find([&](TDataSet& d) { return Text(d, "ImpDocName") == name; });
+    if (number == 0 && !name.isEmpty()) {
+        Build();
+        number = NextDocumentNumber();
+        AddDocument(name, number, QString(), 1, qMax(0, impDocID));
+        if (!Save()) {
+            ClearContent();
+            return kOpenNoPath;
+        }
+        ClearContent();
+    }
+    FRelatedDocNum = number;
+    ApplyGroupFilter();
+    Build();
+    FModified = false;
+    return kOpenReady;
+}
+
+int TImpDocWorkSet::OpenFolders() {
+    FRights = FRelated || TestBit(FRightsMask, TRecItem::kRightDocLevel) ? 3 : 1;
     const TDocFolder folder = SplitDocFolder();
     FRecFolder = folder.Root;
     FDocFolderName = folder.FolderName.mid(1);
@@ -144,11 +199,6 @@ int TImpDocWorkSet::Open() {
         if (QFileInfo::exists(docFolder) || !QDir(FRecFolder).mkdir(FDocFolderName))
             return kOpenNoFolder;
     }
-    ClearContent();
-    LoadData();
-    Build();
-    FModified = false;
-    Notify(kMsgDocumentsOpened);
     return kOpenReady;
 }
 
@@ -164,6 +214,11 @@ void TImpDocWorkSet::LoadData() {
 }
 
 void TImpDocWorkSet::ApplyGroupFilter() {
+    if (FRelated) {
+        FDocs->ApplyFilter(QStringLiteral("ImpDocNum = %1").arg(FRelatedDocNum));
+        FDocs->First();
+        return;
+    }
     switch (FGroupFilter) {
     case TImpDocGroupFilter::None:
         FDocs->ApplyFilter(QString());

@@ -65,6 +65,15 @@ public:
     // is missing and cannot be made); nothing is loaded unless ready. Database errors
     // propagate (EQxError).
     int Open();
+    int OpenFolders();
+    // Opens the set on one document for the relation window: the document numbered
+    // impDocNum when the case has it, else the one of the type and name (the type -1:
+    // any), else the one of the name; a document missing altogether is created (next
+    // number, the type, one copy) and saved at once, so that the number handed back
+    // names a real document. Rights are full. Open's results; RelatedDocNum tells the
+    // document.
+    int OpenRelated(int impDocNum, int impDocID, const QString& name);
+    int RelatedDocNum() const { return FRelatedDocNum; }
     // The item type's message for an Open result (empty for kOpenReady).
     static QString OpenResultMessage(int result);
     // Frees every document, page and row and builds them again, from the database or
@@ -190,6 +199,16 @@ public:
     // The page's working copy was changed (image edit): the next save stores it.
     void PageEdited(TImpDocPage* page);
 
+    // ---- batch import --------------------------------------------------------
+    // "批量添加要件": sorts the files into documents by their names (ParseBatchName),
+    // creating the documents that are missing, asks about oversized files and page
+    // numbers that exist already, then saves and rebuilds from the file. Page numbers
+    // that are taken move behind the document's pages; no two pages of a document
+    // ever share a number. Nothing changes when the user declines or two files name
+    // the same page. False when nothing was imported, or when the save did not
+    // complete (the pages then stay pending for the next save).
+    bool ImportBatch(const QStringList& paths);
+
     const QList<TImpDocPagePtr>& LoadedPages() const { return FLoadedPages; }
     const QList<TImpDocPagePtr>& NewPages() const { return FNewPages; }
     const QList<TImpDocPagePtr>& RemovedPages() const { return FRemovedPages; }
@@ -212,6 +231,10 @@ public:
 
 private:
     void ClearContent();
+    // A new page row with the given number for a file in the working folder.
+    TImpDocPage* AppendPage(TImpDoc* doc, const QString& fileName, int number);
+    // A ticked row for a document that has none yet.
+    void AppendDocumentRow(const TImpDoc* doc);
     void LoadData();
     void ApplyGroupFilter();
     void Build();
@@ -265,6 +288,9 @@ private:
     TImpDocGroupFilter FGroupFilter = TImpDocGroupFilter::None;
     QString FGroupGUID;
     TImpDoc* FCurrent = nullptr;
+    // The relation window's document (0: the set shows every document of its filter).
+    int FRelatedDocNum = 0;
+    bool FRelated = false;
 };
 
 // Who tells the case windows about document changes (kMsgDocumentsOpened,

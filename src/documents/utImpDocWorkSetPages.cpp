@@ -173,9 +173,14 @@ void TImpDocWorkSet::AddPagesFromFiles(TImpDoc* doc, const QStringList& paths) {
 TImpDocPage* TImpDocWorkSet::AddPageFile(TImpDoc* doc, const QString& fileName) {
     if (!doc)
         return nullptr;
+    TImpDocPage* page = AppendPage(doc, fileName, NextPageNumber(doc));
+    doc->CurPage = int(doc->Pages.size());
+    return page;
+}
+
+TImpDocPage* TImpDocWorkSet::AppendPage(TImpDoc* doc, const QString& fileName, int number) {
     if (!ImpDocFiles::IsPlainName(fileName))
         throw EQxError(QStringLiteral("页文件名不合法：%1").arg(fileName));
-    const int number = NextPageNumber(doc);
     auto page = std::make_shared<TImpDocPage>();
     page->ImpDocNum = doc->ImpDocNum;
     page->ImpDocPage = number;
@@ -218,7 +223,6 @@ TImpDocPage* TImpDocWorkSet::AddPageFile(TImpDoc* doc, const QString& fileName) 
     }
     FNewPages << page;
     doc->Pages << page;
-    doc->CurPage = int(doc->Pages.size());
     FModified = true;
     return page.get();
 }

@@ -96,8 +96,11 @@ void ShowDocumentRelation(TqxDBTextBtn* button, TCustomField* field, TCustomShee
     request.ImpDocID = parts.value(0).trimmed().toInt();
     request.ImpDocName = parts.value(1).trimmed();
     request.RecID = sheet->RecID();
-    if (auto* controller = qobject_cast<TInSheetCtrl*>(sheet->SheetCtrl()))
+    if (auto* controller = qobject_cast<TInSheetCtrl*>(sheet->SheetCtrl())) {
         request.BizID = controller->RecItem.BizID;
+        request.Item = &controller->RecItem;
+        request.UserID = controller->UserID;
+    }
     request.Caption = button->Caption();
     // An empty field takes the document's name first.
     if (TDataField* column = field->GetField();

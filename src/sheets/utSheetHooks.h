@@ -5,6 +5,7 @@
 #include <optional>
 
 class TCustomField;
+class TRecItem;
 
 // The document relation window of a layout button (style qxbsImpDocRel).
 struct TImpDocRelRequest {
@@ -12,8 +13,10 @@ struct TImpDocRelRequest {
     int RecID = 0;
     int ImpDocID = 0;
     QString ImpDocName;
-    int ImpDocNum = -1; // no document number
-    QString Caption;    // the button's caption
+    int ImpDocNum = -1;             // no document number; the window writes the document shown back
+    QString Caption;                // the button's caption
+    const TRecItem* Item = nullptr; // the case's record item (rights), when known
+    int UserID = 0;
 };
 
 // Windows of other parts of the program that sheets and layout buttons open. Those
@@ -26,9 +29,10 @@ struct TSheetHooks {
     std::function<std::optional<QString>(int inSheetId, int inFieldId, const QString& current)>
         ChooseDisplayFields;
     // Prepares the document relation window and, when that succeeds, shows it
-    // modally. Returns the preparation's result: 0 shown, 1 no storage path
-    // configured, 2 the configured path does not exist.
-    std::function<int(const TImpDocRelRequest& request)> ShowImpDocRelation;
+    // modally; the request's ImpDocNum is the document it showed. Returns the
+    // preparation's result: 0 shown, 1 no storage path configured, 2 the configured
+    // path does not exist.
+    std::function<int(TImpDocRelRequest& request)> ShowImpDocRelation;
     // The phrase picker for a text field, with the case's RecID and BizID and the user.
     std::function<void(TCustomField* field, int recId, int bizId, int userId)> ShowPhrases;
 };
