@@ -138,7 +138,9 @@ bool TImpDocImageView::LoadFile(const QString& path) {
     }
     FPath = path;
     FFullSize = size;
-    SetActualSize();
+    // Straight to the whole page: passing through actual size would ask for a full
+    // decode that the fitted view does not need.
+    FZoom = 100;
     SetWholePage();
     return true;
 }
