@@ -86,11 +86,6 @@ void CallOutsideLibrary(TqxDBTextBtn* button, TCustomField* field, TCustomSheet*
 }
 
 void ShowDocumentRelation(TqxDBTextBtn* button, TCustomField* field, TCustomSheet* sheet) {
-    const auto& show = SheetHooks().ShowImpDocRelation;
-    if (!show) {
-        ShowNotAvailable(QStringLiteral("要件关联"));
-        return;
-    }
     const QStringList parts = button->AppInfo.split(u';');
     TImpDocRelRequest request;
     request.ImpDocID = parts.value(0).trimmed().toInt();
@@ -109,16 +104,7 @@ void ShowDocumentRelation(TqxDBTextBtn* button, TCustomField* field, TCustomShee
         if (ds.Edit())
             ForceColumnValue(column, request.ImpDocName);
     }
-    switch (show(request)) {
-    case 1:
-        ShowWarning(QStringLiteral("未定义要件的存储路径，请与系统管理员联系！"));
-        break;
-    case 2:
-        ShowWarning(QStringLiteral("定义的要件存储路径不存在，请与系统管理员联系！"));
-        break;
-    default:
-        break;
-    }
+    OpenImpDocRelation(request);
 }
 
 void ChooseParcelCode(TqxDBTextBtn* button, TCustomField* field) {

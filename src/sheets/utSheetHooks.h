@@ -39,5 +39,11 @@ struct TSheetHooks {
 
 TSheetHooks& SheetHooks();
 
+// Opens the document relation window for the request through the hook and tells the
+// clerk why when it cannot: not available yet, no storage path, a path that does not
+// exist. The hook's result; -1 when there is none. The request's ImpDocNum is the
+// document the window showed.
+int OpenImpDocRelation(TImpDocRelRequest& request);
+
 // What a button or command says when the part it needs is not registered.
 void ShowNotAvailable(const QString& what);

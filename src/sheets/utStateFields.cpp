@@ -5,9 +5,12 @@
 #include "data/utFixedAnswers.h"
 #include "platform/qxError.h"
 #include "sheets/qxDBControls.h"
+#include "sheets/utInSheetCtrl.h"
 #include "sheets/utSheetData.h"
+#include "sheets/utSheetHooks.h"
 #include "sheets/utSheetHost.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -172,4 +175,49 @@ void TImpDocPropertyField::SetCharInfo(const QString& text) {
 
 void TImpDocPropertyField::Calculate(bool mainRecord) {
     TCustomField::Calculate(mainRecord);
+}
+
+void TImpDocPropertyField::ControlDblClick(QWidget* sender) {
+    if (!qobject_cast<QAbstractItemView*>(sender) || !Sheet ||
+        DocColumn.compare(QLatin1String("ImpDocName"), Qt::CaseInsensitive) != 0)
+        return;
+    TDataField* name = GetField();
+    if (!name)
+        return;
+    // The row's other document columns: its number and its type.
+    TImpDocPropertyField* numberField = nullptr;
+    TImpDocPropertyField* typeField = nullptr;
+    for (int i = 0; i < Sheet->FieldCount(); ++i) {
+        auto* f = qobject_cast<TImpDocPropertyField*>(Sheet->Field(i));
+        if (!f || f == this || f->SheetDataOf() != SheetDataOf())
+            continue;
+        if (f->DocColumn.compare(QLatin1String("ImpDocNum"), Qt::CaseInsensitive) == 0)
+            numberField = f;
+        else if (f->DocColumn.compare(QLatin1String("ImpDocID"), Qt::CaseInsensitive) == 0)
+            typeField = f;
+    }
+    TDataField* number = numberField ? numberField->GetField() : nullptr;
+    TDataField* type = typeField ? typeField->GetField() : nullptr;
+    TImpDocRelRequest request;
+    request.ImpDocName = name->AsString().trimmed();
+    // A row without a number enters as 0: the window finds the document by its name.
+    request.ImpDocNum = number && !number->IsNull() ? number->AsInteger() : 0;
+    request.ImpDocID = type && !type->IsNull() ? type->AsInteger() : -1;
+    if (request.ImpDocName.isEmpty() && request.ImpDocNum <= 0)
+        return;
+    request.RecID = Sheet->RecID();
+    request.Caption = request.ImpDocName;
+    if (auto* controller = dynamic_cast<TInSheetCtrl*>(Sheet->Controller())) {
+        request.BizID = controller->RecItem.BizID;
+        request.Item = &controller->RecItem;
+        request.UserID = controller->UserID;
+    }
+    const int before = request.ImpDocNum;
+    if (OpenImpDocRelation(request) != 0 || !number || request.ImpDocNum == before)
+        return;
+    if (numberField->ReadOnly || number->ReadOnly() || Sheet->IsReadOnly() || !Sheet->IsEditable())
+        return;
+    TDataSet& ds = number->DataSet();
+    if (ds.Edit())
+        number->SetValue(request.ImpDocNum);
 }

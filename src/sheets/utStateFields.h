@@ -54,6 +54,10 @@ public:
     using TCustomField::TCustomField;
     void SetCharInfo(const QString& text) override;
     void Calculate(bool mainRecord) override;
+    // A double-click on a document-list row ("ImpDocName" in a grid) opens the
+    // document relation window for that document; the number it showed goes back
+    // into the row's "ImpDocNum" field when that one is writable.
+    void ControlDblClick(QWidget* sender) override;
     QString DocColumn;
 };
 

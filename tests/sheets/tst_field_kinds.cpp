@@ -11,6 +11,7 @@
 #include "sheets/utControlBinding.h"
 #include "sheets/utDetailTableField.h"
 #include "sheets/utLayoutClasses.h"
+#include "sheets/utSheetHooks.h"
 #include "sheets/utStateFields.h"
 
 #include "data/utAppState.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +82,7 @@ private Q_SLOTS:
     void checkField();
     void documentCheck();
     void stateFieldsOnEveryDetailRow();
+    void documentRowOpensTheRelationWindow();
     void browseField();
     void browseFollowsDetailRow();
     void browseDetailGrid();
@@ -421,6 +425,48 @@ void TestFieldKinds::stateFieldsOnEveryDetailRow() {
     check->Calculate(false);
     QCOMPARE(Column(rows, QStringLiteral("K")), (QStringList{"0", "1", "0"}));
     QCOMPARE(rows->DataSet()->RecNo(), 2);
+}
+
+// A double-click on a document-list row hands its name and number to the relation
+// window; the number the window showed goes back into an empty number field.
+void TestFieldKinds::documentRowOpensTheRelationWindow() {
+    TStandInController c;
+    TStandInSheet* sheet = c.AddSheet(1);
+    QList<TFieldDef> defs = DetailDefs(QStringLiteral("MC"));
+    defs << Col(QStringLiteral("BH"), TFieldKind::Integer);
+    TSheetData* rows =
+        c.AddTable(QStringLiteral("TD"), defs, {{1, 1, 0, "宗地图", QVariant()}, {1, 2, 0, "", 4}}, sheet);
+    auto* name = sheet->AddField<TImpDocPropertyField>(1, QStringLiteral("MC"), rows, 161, 4, 9);
+    name->SetCharInfo(QStringLiteral("ImpDocName"));
+    auto* number = sheet->AddField<TImpDocPropertyField>(2, QStringLiteral("BH"), rows, 161, 1, 9);
+    number->SetCharInfo(QStringLiteral("ImpDocNum"));
+    QList<TImpDocRelRequest> asked;
+    const auto previous = SheetHooks().ShowImpDocRelation;
+    SheetHooks().ShowImpDocRelation = [&](TImpDocRelRequest& request) {
+        asked << request;
+        request.ImpDocNum = 7;
+        return 0;
+    };
+    QTableView grid;
+    rows->DataSet()->SetRecNo(1);
+    name->ControlDblClick(&grid);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().ImpDocName, QStringLiteral("宗地图"));
+    QCOMPARE(asked.first().ImpDocNum, 0);
+    QCOMPARE(asked.first().ImpDocID, -1);
+    QCOMPARE(rows->DataSet()->FieldByName(QStringLiteral("BH")).AsInteger(), 7);
+    // Not from a grid, a read-only number, or a row naming nothing: nothing written.
+    rows->DataSet()->CheckBrowseMode();
+    rows->DataSet()->SetRecNo(2);
+    number->ReadOnly = true;
+    name->ControlDblClick(&grid);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.last().ImpDocNum, 4);
+    QCOMPARE(rows->DataSet()->FieldByName(QStringLiteral("BH")).AsInteger(), 4);
+    QLineEdit edit;
+    name->ControlDblClick(&edit);
+    QCOMPARE(asked.size(), 2);
+    SheetHooks().ShowImpDocRelation = previous;
 }
 
 void TestFieldKinds::browseField() {
