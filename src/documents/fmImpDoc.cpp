@@ -132,6 +132,10 @@ void TImpDocForm::BuildUi() {
     FPageBar->setObjectName(QStringLiteral("PageBar"));
     FPageBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     pageLayout->addWidget(FPageBar);
+    FPageTools = new QToolBar(QStringLiteral("要件页浏览"), pageBox);
+    FPageTools->setObjectName(QStringLiteral("PageTools"));
+    FPageTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    pageLayout->addWidget(FPageTools);
     FPages = new TImpDocPageArea(TImpDocPageOptions{}, pageBox);
     FPages->SetWorkSet(FWorkSet.get());
     pageLayout->addWidget(FPages, 1);
@@ -191,8 +195,9 @@ void TImpDocForm::BuildMenus() {
     FPageBar->addAction(tree);
     FPageBar->addSeparator();
     FPageBar->addAction(batch);
-    FPageBar->addSeparator();
-    FPages->AddPageTools(FPageBar);
+    // Navigation, zoom and the file name on a line of their own, so that no command
+    // hides behind the bar's overflow button in a window of ordinary width.
+    FPages->AddPageTools(FPageTools);
 
     QMenu* docs = menuBar()->addMenu(QStringLiteral("要件"));
     docs->setObjectName(QStringLiteral("ImpDocMenu"));

@@ -103,6 +103,7 @@ private:
     QVBoxLayout* FRowsLayout = nullptr;
     QList<TImpDocCtrls*> FRowCtrls;
     QToolBar* FPageBar = nullptr;
+    QToolBar* FPageTools = nullptr;
     TImpDocPageArea* FPages = nullptr;
     QMenu* FImageMenu = nullptr;
     QHash<QString, QAction*> FActions;

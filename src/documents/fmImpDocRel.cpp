@@ -71,9 +71,12 @@ TImpDocRelForm::TImpDocRelForm(const TRecItem& item, int userId, QWidget* parent
     FBar->addAction(FPages->Action(QStringLiteral("AddPageBtn")));
     FBar->addAction(FPages->Action(QStringLiteral("DelPageBtn")));
     FBar->addAction(FPages->Action(QStringLiteral("ScanBtn")));
-    FBar->addSeparator();
-    FPages->AddPageTools(FBar);
     layout->addWidget(FBar);
+    auto* tools = new QToolBar(QStringLiteral("要件页浏览"), this);
+    tools->setObjectName(QStringLiteral("PageTools"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FPages->AddPageTools(tools);
+    layout->addWidget(tools);
     layout->addWidget(FPages, 1);
     connect(FPages, &TImpDocPageArea::Changed, this, &TImpDocRelForm::UpdateCommands);
     connect(FPages, &TImpDocPageArea::PageShown, this, &TImpDocRelForm::UpdateCommands);

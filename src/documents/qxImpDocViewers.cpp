@@ -55,7 +55,18 @@ QImage TImpDocImageLoader::RenderPdfThumbnail(const QString& path, const QSize& 
     if (page.isEmpty())
         return {};
     const QSize target = page.toSize().scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return pdf.render(0, target);
+    const QImage rendered = pdf.render(0, target);
+    if (rendered.isNull())
+        return {};
+    // Pages render on a transparent ground; a thumbnail shows the paper.
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, rendered);
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(paper.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    return paper;
 }
 
 quint64 TImpDocImageLoader::LoadImage(const QString& path, const QSize& bound) {

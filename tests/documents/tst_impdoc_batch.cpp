@@ -50,9 +50,10 @@ void TestImpDocBatch::namingRule_data() {
                                << "土地证" << 11 << true;
     QTest::newRow("fullwidth underscore") << "图（1-3）＿x.png"
                                           << "图" << 3 << true;
-    // An alternative counts only when its first choice is absent: the "(" wins.
+    // The opening bracket looks for "（" first, the closing one for "）"; each falls
+    // back on its own.
     QTest::newRow("mixed brackets") << "甲（乙(1-4)_z.jpg"
-                                    << "甲（乙" << 4 << true;
+                                    << "甲" << 4 << true;
     QTest::newRow("no underscore") << "房产证.pdf"
                                    << "房产证" << 1 << false;
     QTest::newRow("page not a number") << "说明(a-x)_1.jpg"

@@ -16,6 +16,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -24,7 +26,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -75,6 +79,7 @@ void Click(QAction* action) {
 class TestImpDocForm : public TWorkSetTestBase {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterDocumentWindows(); }
     void init() { QVERIFY2(StartCase().isEmpty(), "case"); }
     void cleanup() {
         Form.reset();
@@ -222,9 +227,12 @@ void TestImpDocForm::absentTypeIsUntickedAndTickingAddsIt() {
     QVERIFY(P->Texts().contains(QStringLiteral("要件份数必须在1到100之间！")));
     QCOMPARE(form.WorkSet()->CurrentDocument()->ImpDocCount, 1);
     QCOMPARE(ctrls->CountEdit()->value(), 1);
-    // The name is typed into its memo.
+    // The name is typed into its memo, through the input method as Chinese is typed.
+    ctrls->NameMemo()->setFocus();
     ctrls->NameMemo()->selectAll();
-    QTest::keyClicks(ctrls->NameMemo(), QStringLiteral("补充方案"));
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("补充方案"));
+    QApplication::sendEvent(ctrls->NameMemo(), &typed);
     QCOMPARE(form.WorkSet()->CurrentDocument()->ImpDocName, QStringLiteral("补充方案"));
     QVERIFY(form.SaveDocuments());
     QCOMPARE(F->RecText(QStringLiteral("select ImpDocName, ImpDocID from toRecImpDoc where ImpDocNum = 2")),
@@ -496,6 +504,7 @@ void TestImpDocForm::wholeCaseEndToEnd() {
     QCOMPARE(form.PageArea()->CurrentViewer(), static_cast<QWidget*>(form.PageArea()->PdfView()));
     QCOMPARE(form.PageArea()->PdfDocument()->pageCount(), 1);
     QVERIFY(!form.Action(QStringLiteral("ZoomInBtn"))->isEnabled());
+    QTest::qWait(300); // the PDF view renders its pages in the background
     SaveShot(&form, QStringLiteral("impdoc_pdf_page"));
     QVERIFY(form.SaveDocuments());
 
@@ -513,7 +522,7 @@ void TestImpDocForm::wholeCaseEndToEnd() {
     WhenModalShows<TSortFormEx>([](TSortFormEx& sort) {
         sort.SetCurrentIndex(2);
         sort.TopBtnClick();
-        sort.accept();
+        sort.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     });
     Click(form.Action(QStringLiteral("SortPageBtn")));
     QCOMPARE(form.WorkSet()->CurrentDocument()->ImpDocNum, first);
