@@ -92,7 +92,7 @@ void TestLoaders::columnLists_data() {
         << "PrnSheetID,PrnSheetName,PrnSheetTypeID,DefaultPrintName,PrnSecurityID,"
            "DefaultPrnPages";
     QTest::newRow("LoadPrintDesigns")
-        << TLoader([] { return LoadPrintDesigns(9, ""); }) << "PrnSheetID,FormTag,WordTag,Content,InSheetIDs";
+        << TLoader([] { return LoadPrintDesigns(9, ""); }) << "PrnSheetID,FormTag,WordTag,Content,InSheetIDs,Property";
     QTest::newRow("LoadSheetDesigns") << TLoader([] { return LoadSheetDesigns(9, ""); })
                                       << "InSheetID,FormColor,FieldBackColor,FieldForeColor,Content,Script,"
                                          "NewSaveFlag";
