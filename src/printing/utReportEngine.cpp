@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -88,6 +89,31 @@ private:
             .arg(f.StrikeOut);
     }
     std::map<QString, std::unique_ptr<TEntry>> FMetrics;
+};
+
+class TRestoreSort {
+public:
+    TRestoreSort(TDataSet& ds, const std::vector<TRptGroup>& groups) : FDataSet(ds), FSort(ds.Sort()) {
+        QStringList keys;
+        for (const TRptGroup& group : groups) {
+            if (!ds.FindField(group.BreakName))
+                return;
+            keys << group.BreakName + QStringLiteral(" ASC");
+        }
+        ds.SetSort(keys.join(u','));
+        FChanged = true;
+    }
+    ~TRestoreSort() {
+        if (FChanged)
+            FDataSet.SetSort(FSort);
+    }
+    TRestoreSort(const TRestoreSort&) = delete;
+    TRestoreSort& operator=(const TRestoreSort&) = delete;
+
+private:
+    TDataSet& FDataSet;
+    QString FSort;
+    bool FChanged = false;
 };
 
 // A band laid out for the current rows: its height and what it draws, placed from the
@@ -742,6 +768,12 @@ private:
         FFrames[frame].TitleDone = true;
         const TRptBand* detail = sec.Band(TRptBandType::Detail);
         TDataSet* ds = FFrames[frame].Data;
+        // Groups gather the rows of equal break values: the rows are taken in the order
+        // of the break fields (rows of one group keep their order) while the section
+        // prints, and in their own order again afterwards.
+        std::optional<TRestoreSort> sorted;
+        if (ds && !sec.Groups.empty())
+            sorted.emplace(*ds, sec.Groups);
         if (!ds || ds->IsEmpty()) {
             // No rows: the section prints once with empty values, a blank form.
             OpenGroups(frame, 0);

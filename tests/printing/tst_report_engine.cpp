@@ -346,6 +346,9 @@ end)"));
     const TReportDocument doc = engine.Generate();
     QCOMPARE(AllText(doc), (QStringList{"用途：住宅", "A1", "A2", "住宅小计", "用途：商服", "B1", "商服小计",
                                         "用途：工业", "C1", "C2", "工业小计"}));
+    QVERIFY(rows->Sort().isEmpty());
+    rows->First();
+    QCOMPARE(rows->FieldByName("BH").AsString(), QStringLiteral("A1"));
 }
 
 void TReportEngineTest::groupKeepTogetherAndNewPage() {

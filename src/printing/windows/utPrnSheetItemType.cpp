@@ -1,11 +1,14 @@
 #include "utPrnSheetItemType.h"
 
+#include "fmPrnSheet.h"
+#include "platform/qxError.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
 
+#include <QMdiSubWindow>
+
 QString TPrnSheetItemType::WindowCaption() const {
-    const QString name = RecData && RecData->Count() > 0 ? RecData->Item(0).DispName : QString();
-    return QStringLiteral("预览-当前案卷") + name;
+    return RecData ? TPrnSheetForm::CaptionFor(*RecData) : TPrnSheetForm::CaptionFor(TRecData());
 }
 
 bool TPrnSheetItemType::Execute() {
@@ -13,9 +16,36 @@ bool TPrnSheetItemType::Execute() {
         return false;
     if (FindChildWindow("TPrnSheetForm", WindowCaption(), true))
         return true;
-    // The print and preview window is not part of the program yet.
-    ShowInfo(QStringLiteral("打印功能尚未提供。"));
-    return false;
+    auto* form = new TPrnSheetForm(MainHost() ? MainHost()->MainWindow() : nullptr);
+    form->RecData = *RecData;
+    try {
+        form->Open(0);
+    } catch (const EQxError& e) {
+        delete form;
+        ShowError(e.Message());
+        return false;
+    }
+    if (form->Ctrl().Count() == 0) {
+        delete form;
+        ShowInfo(QStringLiteral("未配置可操作的输出表单！"));
+        return false;
+    }
+    if (ActionCode == 205) {
+        // Printed without showing the window, which goes when done.
+        form->Start(true);
+        delete form;
+        return true;
+    }
+    if (MainHost()) {
+        QMdiSubWindow* sub = MainHost()->AddChildWindow(form);
+        if (sub)
+            sub->showMaximized();
+    } else {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    }
+    form->Start(false);
+    return true;
 }
 
 bool TPrnSheetItemType::CanExecute(int flags) {
