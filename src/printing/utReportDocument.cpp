@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -30,15 +31,35 @@ struct TDevice {
     }
 };
 
-void PaintText(QPainter& p, const TDevice& d, const TRptItem& item, const QStringList& lines) {
+// The font last set on the painter: most items of a page share one, and making a font
+// and its metrics is the dearest part of drawing a text.
+struct TFontState {
+    bool Valid = false;
+    TRptFont Font;
+    QFont QtFont;
+    std::optional<QFontMetricsF> Metrics;
+
+    bool Same(const TRptFont& f) const {
+        return Valid && f.Family == Font.Family && f.Size == Font.Size && f.Bold == Font.Bold &&
+               f.Italic == Font.Italic && f.Underline == Font.Underline && f.StrikeOut == Font.StrikeOut;
+    }
+};
+
+void PaintText(QPainter& p, const TDevice& d, const TRptItem& item, const QStringList& lines,
+               TFontState& fs) {
     const QRectF box = d.Rect(item.Box);
     if (item.Background.isValid())
         p.fillRect(box, item.Background);
     if (!lines.isEmpty()) {
-        const QFont font = item.Font.ToQFont(d.Dpi);
-        p.setFont(font);
+        if (!fs.Same(item.Font)) {
+            fs.Font = item.Font;
+            fs.QtFont = item.Font.ToQFont(d.Dpi);
+            fs.Metrics.emplace(fs.QtFont, p.device());
+            fs.Valid = true;
+            p.setFont(fs.QtFont);
+        }
         p.setPen(item.Font.Color);
-        const QFontMetricsF fm(font, p.device());
+        const QFontMetricsF& fm = *fs.Metrics;
         const double em = item.Font.Size / 72.0 * kMmPerInch;
         const double lineH = item.LineHeight;
         const double pad = item.Padding;
@@ -60,13 +81,12 @@ void PaintText(QPainter& p, const TDevice& d, const TRptItem& item, const QStrin
             const QString& line = lines.at(i);
             if (line.isEmpty())
                 continue;
-            const double width = fm.horizontalAdvance(line) / d.Sx;
             double x = item.Box.left() + pad;
-            const double room = item.Box.width() - 2 * pad;
-            if (item.Align & Qt::AlignHCenter)
-                x += (room - width) / 2;
-            else if (item.Align & Qt::AlignRight)
-                x += room - width;
+            if (item.Align & (Qt::AlignHCenter | Qt::AlignRight)) {
+                const double width = fm.horizontalAdvance(line) / d.Sx;
+                const double room = item.Box.width() - 2 * pad;
+                x += (item.Align & Qt::AlignHCenter) ? (room - width) / 2 : room - width;
+            }
             p.drawText(d.Point(x, top + i * lineH + baseline), line);
         }
         if (item.Clip)
@@ -160,6 +180,7 @@ void PaintReportPage(QPainter& p, const TReportDocument& doc, int index, const T
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    TFontState fonts;
     if (options.PaperBackground)
         p.fillRect(d.Rect(QRectF(QPointF(0, 0), page.Size)), Qt::white);
     for (const TRptItem& item : page.Items) {
@@ -170,9 +191,10 @@ void PaintReportPage(QPainter& p, const TReportDocument& doc, int index, const T
             if (item.Deferred)
                 PaintText(
                     p, d, item,
-                    {SystemVariableText(item.Var, item.Format, index + 1, doc.PageCount(), doc.PrintTime)});
+                    {SystemVariableText(item.Var, item.Format, index + 1, doc.PageCount(), doc.PrintTime)},
+                    fonts);
             else
-                PaintText(p, d, item, item.Lines);
+                PaintText(p, d, item, item.Lines, fonts);
             break;
         case TRptItemKind::Line:
             if (item.PenStyle == Qt::NoPen)

@@ -201,6 +201,7 @@ private:
         double Grow = 0;
         double Shift = 0;
         bool Clip = false;
+        std::shared_ptr<TBandLayout> Child; // the rows of a child sub-report
     };
 
     TBandLayout LayoutBand(const TRptBand& band, const std::vector<const TRptComponent*>& comps,
@@ -208,8 +209,12 @@ private:
         std::vector<TPiece> pieces;
         pieces.reserve(comps.size());
         for (const TRptComponent* c : comps) {
-            TPiece piece{c, {}, 0, 0, false};
-            if (c->IsText()) {
+            TPiece piece{c, {}, 0, 0, false, nullptr};
+            if (c->Kind == TRptKind::SubReport) {
+                // A child sub-report prints its rows in its place and grows like a memo.
+                piece.Child = std::make_shared<TBandLayout>(LayoutSection(*c->Sub, c->Box.width()));
+                piece.Grow = qMax(0.0, piece.Child->Height - c->Box.height());
+            } else if (c->IsText()) {
                 QString text;
                 switch (c->Kind) {
                 case TRptKind::Label:
@@ -357,6 +362,11 @@ private:
                 return;
             break;
         case TRptKind::SubReport:
+            if (piece.Child)
+                for (const TRptItem& childItem : piece.Child->Items) {
+                    layout.Items.push_back(childItem);
+                    layout.Items.back().Box.translate(r.left(), r.top());
+                }
             return;
         }
         layout.Items.push_back(std::move(item));
@@ -540,9 +550,73 @@ private:
     static std::vector<const TRptComponent*> Visible(const TRptBand& band) {
         std::vector<const TRptComponent*> list;
         for (const TRptComponent& c : band.Components)
-            if (c.Visible && c.Kind != TRptKind::SubReport)
+            if (c.Visible &&
+                (c.Kind != TRptKind::SubReport || (c.Sub && c.Behavior == TRptPrintBehavior::Child)))
                 list.push_back(&c);
         return list;
+    }
+
+    // A child sub-report's bands stacked for the rows of its pipeline, as one block: the
+    // title, the column header, group headers and footers, a detail band per row, the
+    // summary. Without rows it is the blank form once.
+    TBandLayout LayoutSection(const TRptSection& sec, double width) {
+        TBandLayout block;
+        if (++FDepth > 8)
+            throw EQxError(QStringLiteral("报表的子报表嵌套过深"));
+        auto add = [&block, this](const TRptBand* band) {
+            if (!band || !band->Visible)
+                return;
+            TBandLayout part = LayoutBand(*band, Visible(*band), band->Height);
+            for (TRptItem& item : part.Items) {
+                item.Box.translate(0, block.Height);
+                block.Items.push_back(std::move(item));
+            }
+            block.Height += part.Height;
+        };
+        (void)width;
+        TDataSet* ds = FEngine.Pipeline(sec.Pipeline);
+        if (ds && ds->IsEmpty() && sec.NoData == TRptNoData::NoPages) {
+            --FDepth;
+            return block;
+        }
+        add(sec.Band(TRptBandType::Title));
+        add(sec.Band(TRptBandType::ColumnHeader));
+        const TRptBand* detail = sec.Band(TRptBandType::Detail);
+        const size_t groups = sec.Groups.size();
+        std::optional<TRestoreSort> sorted;
+        if (ds && groups > 0)
+            sorted.emplace(*ds, sec.Groups);
+        if (!ds || ds->IsEmpty()) {
+            for (const TRptGroup& g : sec.Groups)
+                add(g.Header ? &*g.Header : nullptr);
+            add(detail);
+            for (size_t g = groups; g-- > 0;)
+                add(sec.Groups[g].Footer ? &*sec.Groups[g].Footer : nullptr);
+        } else {
+            TDisableControls quiet(*ds);
+            int row = 0;
+            for (ds->First(); !ds->Eof(); ds->Next(), ++row) {
+                size_t open = groups;
+                for (size_t g = 0; g < groups && open == groups; ++g)
+                    if (row == 0 || !SameValue(BreakValue(ds, sec.Groups[g].BreakName, row - 1),
+                                               BreakValue(ds, sec.Groups[g].BreakName, row)))
+                        open = g;
+                for (size_t g = open; g < groups; ++g)
+                    add(sec.Groups[g].Header ? &*sec.Groups[g].Header : nullptr);
+                add(detail);
+                size_t close = groups;
+                for (size_t g = 0; g < groups && close == groups; ++g)
+                    if (row + 1 >= ds->RecordCount() ||
+                        !SameValue(BreakValue(ds, sec.Groups[g].BreakName, row),
+                                   BreakValue(ds, sec.Groups[g].BreakName, row + 1)))
+                        close = g;
+                for (size_t g = groups; g-- > close;)
+                    add(sec.Groups[g].Footer ? &*sec.Groups[g].Footer : nullptr);
+            }
+        }
+        add(sec.Band(TRptBandType::Summary));
+        --FDepth;
+        return block;
     }
 
     // Places a laid-out band in the flow, breaking to the next column or page when it
@@ -581,75 +655,21 @@ private:
             FPageFresh = false;
     }
 
-    // Prints a band of a section: its own components, then its sub-reports (child
-    // sub-reports inside the band, section sub-reports after it on pages of their own).
+    // Prints a band of a section with its child sub-reports inside it, then its section
+    // sub-reports after it on pages of their own.
     void PrintBand(const TRptBand& band, size_t frame) {
         if (!band.Visible)
             return;
         EnsurePage();
         if (band.NewPageBefore && !FPageFresh)
             NextColumnOrPage();
-        if (!band.HasSubReport()) {
-            Flow(LayoutBand(band, Visible(band), band.Height), frame, band.KeepTogether);
-        } else {
-            std::vector<const TRptComponent*> subs;
-            for (const TRptComponent& c : band.Components)
-                if (c.Kind == TRptKind::SubReport && c.Visible && c.Sub)
-                    subs.push_back(&c);
-            std::stable_sort(subs.begin(), subs.end(), [](const TRptComponent* a, const TRptComponent* b) {
-                return a->Box.top() < b->Box.top();
-            });
-            double from = 0;
-            std::vector<const TRptComponent*> sections;
-            for (const TRptComponent* sub : subs) {
-                if (sub->Behavior == TRptPrintBehavior::Section) {
-                    sections.push_back(sub);
-                    continue;
-                }
-                PrintSegment(band, frame, from, sub->Box.top());
-                PrintChild(*sub, frame);
-                from = qMax(from, sub->Box.bottom());
-            }
-            PrintSegment(band, frame, from, qMax(from, band.Height), true);
-            for (const TRptComponent* sub : sections)
-                PrintSectionSub(*sub);
-        }
+        Flow(LayoutBand(band, Visible(band), band.Height), frame, band.KeepTogether);
+        for (const TRptComponent& c : band.Components)
+            if (c.Kind == TRptKind::SubReport && c.Visible && c.Sub &&
+                c.Behavior == TRptPrintBehavior::Section)
+                PrintSectionSub(c);
         if (band.NewPageAfter)
             FNeedPage = true;
-    }
-
-    // The components of a band that start between two heights, as a band of their own.
-    void PrintSegment(const TRptBand& band, size_t frame, double from, double to, bool last = false) {
-        std::vector<const TRptComponent*> comps;
-        std::vector<TRptComponent> moved;
-        moved.reserve(band.Components.size());
-        for (const TRptComponent& c : band.Components) {
-            if (!c.Visible || c.Kind == TRptKind::SubReport)
-                continue;
-            if (c.Box.top() + kEps >= from && (last || c.Box.top() < to - kEps)) {
-                moved.push_back(c);
-                moved.back().Box.translate(0, -from);
-            }
-        }
-        for (const TRptComponent& c : moved)
-            comps.push_back(&c);
-        if (comps.empty() && to - from < kEps)
-            return;
-        Flow(LayoutBand(band, comps, to - from), frame, band.KeepTogether);
-    }
-
-    void PrintChild(const TRptComponent& sub, size_t parent) {
-        TFrame frame;
-        frame.Sec = sub.Sub.get();
-        frame.Data = FEngine.Pipeline(sub.Sub->Pipeline);
-        frame.Indent = FFrames[parent].Indent + sub.Box.left();
-        frame.Width = sub.Box.width();
-        frame.Columns = FFrames[parent].Columns;
-        if (frame.Data && frame.Data->IsEmpty() && frame.Sec->NoData == TRptNoData::NoPages)
-            return;
-        FFrames.push_back(frame);
-        PrintSectionBody(FFrames.size() - 1);
-        FFrames.pop_back();
     }
 
     void PrintSectionSub(const TRptComponent& sub) {
@@ -856,6 +876,7 @@ private:
     double FColumnTop = 0;
     double FMaxY = 0;
     int FColumn = 0;
+    int FDepth = 0;
 };
 
 } // namespace

@@ -342,6 +342,8 @@ std::shared_ptr<TRptSection> ReadSection(const TStreamComponent& c, const TRptFo
 } // namespace
 
 QFont TRptFont::ToQFont(double dpi) const {
+    // Layouts name the fonts of the system they were drawn on (宋体, 黑体).
+    LayoutGraphics::InstallFontSubstitutes();
     QFont font(Family);
     font.setPixelSize(qMax(1, int(std::lround(Size / 72.0 * dpi))));
     font.setBold(Bold);

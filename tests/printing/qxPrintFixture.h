@@ -7,6 +7,7 @@
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
 #include "data/utSqlite.h"
+#include "platform/qxPrompter.h"
 #include "printing/model/utPrnSheetHost.h"
 #include "qxTestSupport.h"
 #include "utConfigDbBuilder.h"

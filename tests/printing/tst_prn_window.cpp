@@ -211,8 +211,12 @@ void TPrnWindowTest::zoomButtonsAndOverPrint() {
     QCOMPARE(w->ZoomBox()->text(), QString::number(w->Ctrl().Current()->GetZoomPercent()));
     w->Item("ActualSizeBtn")->trigger();
     QCOMPARE(w->ZoomBox()->text(), QStringLiteral("100"));
-    auto* preview = w->SheetPanel()->findChild<TReportPreview*>();
+    TReportPreview* preview = nullptr;
+    for (TReportPreview* p : w->SheetPanel()->findChildren<TReportPreview*>())
+        if (p->isVisible())
+            preview = p;
     QVERIFY(preview);
+    QCOMPARE(preview->PageCount(), 1);
     const QImage full = preview->PageImage();
     w->Item("OverPrintBtn")->trigger();
     QVERIFY(w->Ctrl().Current()->GetOverPrint());

@@ -685,10 +685,16 @@ end)"));
     const TRptItem* first = FindText(doc, 0, "申请书");
     QCOMPARE_MM(first->Box.left(), 20.0 + 10.0);
     QCOMPARE_MM(first->Box.top(), 15.0 + 10.0);
-    // Version 1: its text (15), the child's row at 25, "以上" 2 mm into the rest of the band
-    // (31 + 2); version 2 from 41: two rows at 51 and 57.
-    QCOMPARE_MM(FindText(doc, 0, "宗地图")->Box.top(), 57.0);
-    QCOMPARE_MM(FindText(doc, 0, "以上")->Box.top(), 33.0);
+    // Version 1: its text at 15, its one row at 25 inside the 10 mm the layout gives
+    // the child, "以上" at 15 + 22. Version 2 from 45: two rows (12 mm) grow the band by
+    // 2 mm and push "以上" down by as much.
+    QCOMPARE_MM(FindText(doc, 0, "以上")->Box.top(), 37.0);
+    QCOMPARE_MM(FindText(doc, 0, "宗地图")->Box.top(), 61.0);
+    const TRptItem* lastAfter = nullptr;
+    for (const TRptItem& item : doc.Pages[0].Items)
+        if (item.Kind == TRptItemKind::Text && item.Lines == QStringList{"以上"})
+            lastAfter = &item;
+    QCOMPARE_MM(lastAfter->Box.top(), 45.0 + 24.0);
     materials->ClearMasterLink();
 }
 

@@ -114,9 +114,17 @@ TPrnSheetForm::TPrnSheetForm(QWidget* parent) : QWidget(parent) {
 }
 
 TPrnSheetForm::~TPrnSheetForm() {
+    // Boxes that lose the focus while the window goes must not act on it any more.
+    FPageBox->disconnect(this);
+    FZoomBox->disconnect(this);
+    FTab->disconnect(this);
     EndPrintProgress();
-    // The previews are children of this window; the sheets let go of them first.
-    FCtrl.reset();
+    // The previews are children of this window; the sheets let go of them first, and
+    // nothing they tell while going reaches the tool bar.
+    for (int i = 0; i < FCtrl->Count(); ++i)
+        FCtrl->Sheet(i)->SetOnPageChange(nullptr);
+    std::unique_ptr<TPrnSheetCtrl> ctrl = std::move(FCtrl);
+    ctrl.reset();
     if (FRegistered && MainHost())
         MainHost()->UnregisterChildWindow(kWindowList, this);
 }
@@ -373,7 +381,7 @@ void TPrnSheetForm::ShowPopup(const QPoint& globalPos) {
 // ---- tool bar ---------------------------------------------------------------------------
 
 void TPrnSheetForm::UpdateToolbar() {
-    TCustomPrnSheet* sheet = FCtrl->Current();
+    TCustomPrnSheet* sheet = FCtrl ? FCtrl->Current() : nullptr;
     if (!sheet || sheet->PrnSheetTypeID == 5)
         return;
     {
@@ -383,17 +391,16 @@ void TPrnSheetForm::UpdateToolbar() {
         FZoomBox->setText(QString::number(sheet->GetZoomPercent()));
     }
     const int mode = sheet->GetZoomMode();
-    Item(QStringLiteral("WholePageBtn"))->setChecked(mode == zmWholePage);
-    Item(QStringLiteral("PageWidthBtn"))->setChecked(mode == zmPageWidth);
-    Item(QStringLiteral("ActualSizeBtn"))->setChecked(mode == zmActualSize);
-    if (mode == zmOther) {
-        // An exclusive group keeps one action checked; none of the three is meant now.
-        for (const char* name : {"WholePageBtn", "PageWidthBtn", "ActualSizeBtn"}) {
-            QAction* a = Item(QLatin1String(name));
-            if (QActionGroup* group = a->actionGroup())
-                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-            a->setChecked(false);
-        }
+    const char* zooms[] = {"WholePageBtn", "PageWidthBtn", "ActualSizeBtn"};
+    QActionGroup* group = Item(QLatin1String(zooms[0]))->actionGroup();
+    if (mode >= zmWholePage && mode <= zmActualSize) {
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+        Item(QLatin1String(zooms[mode]))->setChecked(true);
+    } else {
+        // A typed percentage is none of the three: an exclusive group would keep one down.
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        for (const char* name : zooms)
+            Item(QLatin1String(name))->setChecked(false);
     }
     Item(QStringLiteral("OverPrintBtn"))->setChecked(sheet->GetOverPrint());
     const bool pages = sheet->PageCount() > 0;
@@ -402,7 +409,7 @@ void TPrnSheetForm::UpdateToolbar() {
 }
 
 void TPrnSheetForm::PageBoxChange() {
-    TCustomPrnSheet* sheet = FCtrl->Current();
+    TCustomPrnSheet* sheet = FCtrl ? FCtrl->Current() : nullptr;
     if (!sheet)
         return;
     QString text = FPageBox->text();
@@ -426,7 +433,7 @@ void TPrnSheetForm::PageBoxChange() {
 }
 
 void TPrnSheetForm::ZoomBoxChange() {
-    TCustomPrnSheet* sheet = FCtrl->Current();
+    TCustomPrnSheet* sheet = FCtrl ? FCtrl->Current() : nullptr;
     if (!sheet)
         return;
     bool ok = false;
@@ -446,9 +453,6 @@ void TPrnSheetForm::ZoomBoxChange() {
 void TPrnSheetForm::ZoomClick(int mode) {
     if (TCustomPrnSheet* sheet = FCtrl->Current())
         sheet->SetZoomMode(mode);
-    for (const char* name : {"WholePageBtn", "PageWidthBtn", "ActualSizeBtn"})
-        if (QActionGroup* group = Item(QLatin1String(name))->actionGroup())
-            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     UpdateToolbar();
 }
 
