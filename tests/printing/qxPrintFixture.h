@@ -41,8 +41,21 @@ public:
         Dm->ConnectMain(Dir.File(QStringLiteral("ReportData.MDB")));
         RecFile = Dir.File(QStringLiteral("case.mdb"));
         Dm->CreateRec(RecFile);
-        for (const QString& t : tables)
-            CopyTemplate(t);
+        for (const QString& t : tables) {
+            if (t != QLatin1String("*")) {
+                CopyTemplate(t);
+                continue;
+            }
+            // Every sheet table of the configuration and the case's document list.
+            TSqlStatement all(MainH(),
+                              QStringLiteral("select name from sqlite_master where type = 'table' and "
+                                             "(name like 'tb%' or name = 'toRecImpDoc')"));
+            QStringList names;
+            while (all.Step())
+                names << all.Value(0).toString();
+            for (const QString& name : std::as_const(names))
+                CopyTemplate(name);
+        }
         AppState().CurrentRecFile = RecFile;
         return QString();
     }

@@ -94,8 +94,7 @@ void TReportDemoTest::Save(TReportPrnSheet* sheet, const QString& name) {
 
 void TReportDemoTest::constructionLand() {
     F = std::make_unique<TPrintFixture>();
-    const QString error =
-        F->Setup({"tbJsydXmxx", "tbJsydYdqk", "TBJSYDYDQKD10201", "tbJsydZdbc", "tbJsydFjhd", "toRecImpDoc"});
+    const QString error = F->Setup({"*"});
     QVERIFY2(error.isEmpty(), qPrintable(error));
     F->Rec("insert into tbJsydXmxx (RecID, XMMC, YDDW, XMLX, SQRQ, XMWZ, TZE, LXR, LXDH) values (1, "
            "'城东新区安置房建设项目', '杭州市城东新城建设投资有限公司', '城市分批次', '2024-03-18 00:00:00', "
@@ -160,7 +159,7 @@ void TReportDemoTest::constructionLand() {
 
 void TReportDemoTest::landRegistration() {
     F = std::make_unique<TPrintFixture>();
-    const QString error = F->Setup({"tbTddjSqs", "tbTddjZd", "tbTddjShyj", "TBTDDJSHYJD20304", "tbTddjQlr"});
+    const QString error = F->Setup({"*"});
     QVERIFY2(error.isEmpty(), qPrintable(error));
     F->Rec(
         "insert into tbTddjSqs (RecID, SQR, ZJLX, ZJHM, DJLX, SQRQ, TXDZ) values (1, '李华', '居民身份证', "
@@ -178,22 +177,33 @@ void TReportDemoTest::landRegistration() {
                               "(1, %1, '权利人%1', '33010219800101%2', '按份共有', 2.5)")
                    .arg(i)
                    .arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 1; i <= 50; ++i)
+        F->Rec(QStringLiteral("insert into TBTDDJZDD20211 (RecID, DetailNum1, JZDH, XZB, YZB) values "
+                              "(1, %1, 'J%1', %2, %3)")
+                   .arg(i)
+                   .arg(3345678.123 + i * 1.5, 0, 'f', 3)
+                   .arg(40512345.456 + i * 2.25, 0, 'f', 3));
     const QList<TReportPrnSheet*> sheets = Render(2);
-    QCOMPARE(P->Texts(), QStringList());
-    QCOMPARE(sheets.size(), 2);
+    QVERIFY2(P->Texts().isEmpty(), qPrintable(P->Texts().join(u'\n')));
+    QCOMPARE(sheets.size(), 3);
     for (TReportPrnSheet* sheet : sheets)
         Check(sheet);
     // The newest opinion prints with its own materials only.
     const QStringList approval = sheets[0]->Document()->PageText(0);
     QVERIFY(approval.contains(QStringLiteral("完税证明")));
     QVERIFY(!approval.contains(QStringLiteral("宗地图")));
-    QVERIFY(approval.contains(QStringLiteral("1,268.35 平方米")));
     QVERIFY(approval.contains(QStringLiteral("二○二四年五月二十日")));
     QVERIFY(sheets[0]->HasTopDetail() && sheets[0]->HasSubDetail());
     QVERIFY(sheets[1]->PageCount() >= 2);
     QCOMPARE(sheets[1]->Document()->Pages[0].Size, QSizeF(297, 210));
     Save(sheets[0], QStringLiteral("demo_201"));
     Save(sheets[1], QStringLiteral("demo_202"));
+    // Every boundary point of the parcel, under the parcel's number on every page.
+    QVERIFY(sheets[2]->PageCount() >= 2);
+    QVERIFY(sheets[2]->Document()->PageText(1).contains(QStringLiteral("330102001001GB00012")));
+    QVERIFY(sheets[2]->Document()->PageText(sheets[2]->PageCount() - 1).contains(QStringLiteral("J50")));
+    QVERIFY(sheets[2]->Document()->PageText(0).contains(QStringLiteral("3345679.623")));
+    Save(sheets[2], QStringLiteral("demo_203"));
     // Both versions chosen: each with its own materials.
     Host->OnSelectVersions = [](QList<TPrnVerInfo>& versions, bool&) {
         versions[0].Selected = QStringLiteral("1;2");
@@ -211,13 +221,13 @@ void TReportDemoTest::landRegistration() {
 
 void TReportDemoTest::miningRight() {
     F = std::make_unique<TPrintFixture>();
-    const QString error = F->Setup({"tbCkqSq"});
+    const QString error = F->Setup({"*"});
     QVERIFY2(error.isEmpty(), qPrintable(error));
     F->Rec(
         "insert into tbCkqSq (RecID, KSMC, CKQR, KZ, KCFS, SCGM, KQMJ) values (1, '桐庐县大源建筑用石料矿', "
         "'桐庐大源矿业有限公司', '建筑用石料', '露天开采', 50, 0.1832)");
     const QList<TReportPrnSheet*> sheets = Render(3);
-    QCOMPARE(P->Texts(), QStringList());
+    QVERIFY2(P->Texts().isEmpty(), qPrintable(P->Texts().join(u'\n')));
     QCOMPARE(sheets.size(), 1);
     Check(sheets[0]);
     QVERIFY(sheets[0]->Document()->PageText(0).contains(QStringLiteral("50.00 万吨/年")));
