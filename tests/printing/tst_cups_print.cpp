@@ -40,12 +40,6 @@ quint16 FreePort() {
     return probe.serverPort();
 }
 
-QString Normalized(const QString& text) {
-    QString t = text.normalized(QString::NormalizationForm_KC);
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
-    return t;
-}
-
 bool WriteFile(const QString& path, const QString& text) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
