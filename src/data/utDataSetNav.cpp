@@ -441,6 +441,9 @@ void TDataSet::SetMasterLink(TDataSource* master, const QString& masterFields, c
     });
     FMasterValues.clear();
     FMasterOpen = false;
+    // The rows shown so far were not filtered by the link: a master without a row must
+    // hide them too, although its (empty) values look unchanged.
+    FViewValid = false;
     MasterChanged();
 }
 

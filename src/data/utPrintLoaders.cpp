@@ -7,10 +7,6 @@
 
 #include <QFileInfo>
 
-namespace {
-TSelectPrintVersionHook GSelectVersion;
-}
-
 TPrintData LoadPrintData(const QString& sheetIds, int recId) {
     QString list = sheetIds;
     list.replace(u';', u',');
@@ -78,25 +74,15 @@ TDataSetPtr LoadBizPrintSheets(int bizId) {
 
 TDataSetPtr LoadPrintDesigns(int bizId, const QString& prnSheetIds) {
     const QList<qint64> ids = ParseIdList(prnSheetIds);
-    const QString base =
-        QStringLiteral(" select a.PrnSheetID, a.FormTag, b.InSheetID as WordTag, a.Content, "
-                       "a.InSheetIDs  from tcPrnSheetDesign a, tcPrnSheet b  where a.PrnSheetID = "
-                       "b.PrnSheetID ");
+    const QString base = QStringLiteral(
+        " select a.PrnSheetID, a.FormTag, b.InSheetID as WordTag, a.Content, "
+        "a.InSheetIDs, a.Property  from tcPrnSheetDesign a, tcPrnSheet b  where a.PrnSheetID = "
+        "b.PrnSheetID ");
     if (!ids.isEmpty())
         return OpenMain(base +
                             QStringLiteral(" and b.PrnSheetID in ( %1 ) ").arg(Placeholders(int(ids.size()))),
                         ToVariants(ids));
     return OpenMain(base + QStringLiteral(" and b.BizID = ? "), {bizId});
-}
-
-void SetSelectPrintVersionHook(TSelectPrintVersionHook hook) {
-    GSelectVersion = std::move(hook);
-}
-
-bool SelectPrintVersion(int mode, QList<TPrnVerChoice>& versions, bool& blankOutput) {
-    if (!GSelectVersion)
-        throw EQxError(QStringLiteral("版本选择窗口没有注册"));
-    return GSelectVersion(mode, versions, blankOutput);
 }
 
 std::optional<TSaveFileName> AskSaveFileName(int kind) {

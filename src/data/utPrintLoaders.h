@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 // Loaders of the print side and the small questions the print code asks.
@@ -36,27 +35,9 @@ TPrintFieldList LoadPrintFieldList(int inSheetId);
 // PrnSheetID, PrnSheetName, PrnSheetTypeID, DefaultPrintName, PrnSecurityID (2),
 // DefaultPrnPages (1) of the business type's print sheets, by DisplayOrder.
 TDataSetPtr LoadBizPrintSheets(int bizId);
-// PrnSheetID, FormTag, WordTag (the print sheet's InSheetID), Content, InSheetIDs of
-// the listed print sheets, or (empty list) of the business type's.
+// PrnSheetID, FormTag, WordTag (the print sheet's InSheetID), Content, InSheetIDs,
+// Property of the listed print sheets, or (empty list) of the business type's.
 TDataSetPtr LoadPrintDesigns(int bizId, const QString& prnSheetIds);
-
-// One detail table offered in the version dialog ("版本选择"): Versions holds one
-// entry per row, "<DetailNum1>=<caption>;"; Selected the chosen numbers joined by ";".
-struct TPrnVerChoice {
-    QString SheetName;
-    QString TableName;
-    int CurrentDetailNum = 0;
-    QString Versions;
-    QString Selected;
-};
-// The version dialog, registered by the print window. It fills Selected of each entry
-// and the blank-output flag; false when cancelled.
-using TSelectPrintVersionHook =
-    std::function<bool(int mode, QList<TPrnVerChoice>& versions, bool& blankOutput)>;
-void SetSelectPrintVersionHook(TSelectPrintVersionHook hook);
-// Shows the version dialog (mode 1: several versions may be ticked). False when
-// cancelled; EQxError when no dialog is registered.
-bool SelectPrintVersion(int mode, QList<TPrnVerChoice>& versions, bool& blankOutput);
 
 // Where to save a filled template: kind 1 asks for a file name alone ("文件另存为",
 // "文件名(*.pdf)："); kind 0 asks for a Word file, kind 2 for a picture, both through a

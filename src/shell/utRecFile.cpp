@@ -18,7 +18,7 @@
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
-#include "printing/utPrnSheetItemType.h"
+#include "printing/windows/utPrnSheetItemType.h"
 #include "sheets/fmInSheetEdit.h"
 #include "sheets/utCaseFileHooks.h"
 #include "sheets/utInSheetItemType.h"

@@ -492,6 +492,13 @@ void TestDataSet::masterLinkFollowsMaster() {
     QCOMPARE(detail->RecordCount(), 2);
     detail->ClearMasterLink();
     QCOMPARE(detail->RecordCount(), 5);
+    // Linked to a master without rows, the detail shows none of its rows.
+    auto empty = TDataSet::CreateInMemory({TFieldDef::Make("DetailNum1", TFieldKind::Integer)});
+    TDataSource emptySource(empty.get());
+    QCOMPARE(detail->RecordCount(), 5);
+    detail->SetMasterLink(&emptySource, "DetailNum1", "SeniorDetailNum");
+    QVERIFY(detail->IsEmpty());
+    detail->ClearMasterLink();
 }
 
 void TestDataSet::suspendedEventsAndDisabledControls() {

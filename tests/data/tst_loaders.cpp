@@ -91,8 +91,8 @@ void TestLoaders::columnLists_data() {
         << TLoader([] { return LoadBizPrintSheets(9); })
         << "PrnSheetID,PrnSheetName,PrnSheetTypeID,DefaultPrintName,PrnSecurityID,"
            "DefaultPrnPages";
-    QTest::newRow("LoadPrintDesigns")
-        << TLoader([] { return LoadPrintDesigns(9, ""); }) << "PrnSheetID,FormTag,WordTag,Content,InSheetIDs";
+    QTest::newRow("LoadPrintDesigns") << TLoader([] { return LoadPrintDesigns(9, ""); })
+                                      << "PrnSheetID,FormTag,WordTag,Content,InSheetIDs,Property";
     QTest::newRow("LoadSheetDesigns") << TLoader([] { return LoadSheetDesigns(9, ""); })
                                       << "InSheetID,FormColor,FieldBackColor,FieldForeColor,Content,Script,"
                                          "NewSaveFlag";

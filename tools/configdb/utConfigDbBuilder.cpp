@@ -88,6 +88,20 @@ bool CompileLayout(const QString& path, QByteArray& out, QString& error) {
     return true;
 }
 
+// rpt('layouts/x.rpt'): a print sheet's report layout, stored as the report engine
+// reads it: a header of 1000 bytes (kept by the engine, never interpreted), then the
+// layout's binary component stream.
+bool CompileReportLayout(const QString& path, QByteArray& out, QString& error) {
+    QByteArray stream;
+    if (!CompileLayout(path, stream, error))
+        return false;
+    QByteArray header(1000, '\0');
+    const QByteArray mark("QX report layout");
+    header.replace(0, mark.size(), mark);
+    out = header + stream;
+    return true;
+}
+
 int LineOf(const QByteArray& text, qsizetype offset) {
     return int(text.left(offset).count('\n')) + 1;
 }
@@ -151,6 +165,7 @@ bool TConfigDbBuilder::Build(const QStringList& sourceDirs, const QString& outFi
     };
     addFunction(QStringLiteral("readfile"), {});
     addFunction(QStringLiteral("dfm"), CompileLayout);
+    addFunction(QStringLiteral("rpt"), CompileReportLayout);
     for (auto it = FileFunctions().cbegin(); it != FileFunctions().cend(); ++it)
         addFunction(it.key(), it.value());
 
