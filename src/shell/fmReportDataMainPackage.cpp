@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -226,6 +227,11 @@ void TReportDataMainForm::DeletePackedCase() {
     const QString folder = DocFolderOf(recFile);
     QStringList failed;
     // To the desktop's trash, so that a clerk who did not mean it can take it back.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt makes the trash folder but not the data folder it lies in; without that folder
+    // it would move the files to a "files" folder below the current directory.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#endif
     if (QFileInfo::exists(recFile) && !QFile::moveToTrash(recFile))
         failed << Native(recFile);
     if (QFileInfo(folder).isDir() && !QFile::moveToTrash(folder))

@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <zip.h>
 
 namespace {
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void invalidPackagesAreRefused();
     void existingFilesAreAskedWithoutAutoOpen();
     void theUploadCanRunThePackCommand();
+    void progressIsShownWhileTheWindowStaysAlive();
 
 private:
     // A saved case of the demo with one page, at <elsewhere>/<name>.mdb.
@@ -265,6 +268,14 @@ void TestPackageCommands::autoDeleteOnlyAfterTheCompletePackage() {
     QVERIFY(AppState().PackageDone);
     QVERIFY(!QFileInfo::exists(recFile));
     QVERIFY(!QFileInfo::exists(DocFolderOf(recFile)));
+    // In the trash, where the clerk can take them back from.
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    QDir trashFiles(trash + QStringLiteral("/files"));
+    QVERIFY(!trashFiles.entryList({QStringLiteral("A.mdb*")}, QDir::Files).isEmpty());
+    QVERIFY(!trashFiles.entryList({QStringLiteral("A*")}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("files"))));
+    QDir(trash).removeRecursively();
     // What the package holds is the whole case.
     const QString out = FElsewhere->filePath(QStringLiteral("out"));
     UnpackPackage(FElsewhere->filePath(QStringLiteral("A.zip")), out, {});
@@ -392,6 +403,49 @@ void TestPackageCommands::theUploadCanRunThePackCommand() {
     QCOMPARE(AppState().LastPackagePath, FElsewhere->filePath(QStringLiteral("A.zip")));
     FForm.reset();
     QVERIFY(!RunPackCommand());
+}
+
+void TestPackageCommands::progressIsShownWhileTheWindowStaysAlive() {
+    const QString recFile = MakeCase(QStringLiteral("A"));
+    QVERIFY(!recFile.isEmpty());
+    // Enough pages that packing takes a while: deflated, so the work is the processor's.
+    QByteArray page(4 << 20, '\0');
+    for (int i = 0; i < page.size(); ++i)
+        page[i] = char((i * 2654435761u) >> 13);
+    for (int n = 0; n < 8; ++n)
+        WriteFile(DocFolderOf(recFile) + QStringLiteral("/R1_2_%1_page.tif").arg(n + 1), page);
+    FForm->IniOptions().AutoName = 1;
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    // A timer of the window's own thread keeps firing while the archive is written: the
+    // event loop runs, so the window is painted and the bar moves.
+    QList<QPair<QString, int>> seen;
+    bool shot = false;
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        seen.append({FForm->StatusText(), FForm->ProgressBar()->value()});
+        if (!shot && FForm->StatusTag() == 2 && FForm->ProgressBar()->value() >= 30) {
+            shot = true;
+            SaveShot(FForm.get(), QStringLiteral("pack_progress"));
+        }
+    });
+    timer.start();
+    FForm->ZipBtnClick();
+    timer.stop();
+    QVERIFY(AppState().PackageDone);
+    QVERIFY2(seen.size() > 3, qPrintable(QString::number(seen.size())));
+    int inFolderRun = 0;
+    int maxValue = 0;
+    for (const auto& s : seen) {
+        if (s.first == QStringLiteral("正在压缩电子报件要件文件夹....")) {
+            ++inFolderRun;
+            maxValue = qMax(maxValue, s.second);
+        }
+    }
+    QVERIFY(inFolderRun > 0);
+    QVERIFY2(maxValue > 0 && maxValue <= 100, qPrintable(QString::number(maxValue)));
+    QCOMPARE(FForm->ProgressBar()->value(), 0);
 }
 
 QTEST_MAIN(TestPackageCommands)

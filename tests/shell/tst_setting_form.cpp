@@ -5,6 +5,7 @@
 #include "shell/fmReportDataMain.h"
 #include "shell/fmSetting.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ void TestSettingForm::okTakesTheOptionsAndWritesTheServiceAtOnce() {
             QTest::mouseClick(Child<QCheckBox>(dialog, "chkDispHelp"), Qt::LeftButton);
             QTest::keyClicks(Child<QLineEdit>(dialog, "edtWSURL"),
                              QStringLiteral("http://127.0.0.1:8080/dx.asmx?wsdl"));
-            QTest::keyClicks(Child<QLineEdit>(dialog, "edtUserCode"), QStringLiteral("国土局01"));
+            TypeText(Child<QLineEdit>(dialog, "edtUserCode"), QStringLiteral("国土局01"));
             QTest::keyClick(&dialog, Qt::Key_Return); // the default button
         });
         form.Action(QStringLiteral("ConfBtn"))->trigger();
