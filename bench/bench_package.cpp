@@ -96,7 +96,7 @@ qint64 FolderBytes(const QString& dir) {
 // A scanned page: noise, which JPEG cannot squeeze much, like paper grain at 200 dpi.
 QByteArray PageJpeg(int seed) {
     QImage image(1700, 2300, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {

@@ -34,6 +34,11 @@ T* Child(QWidget& form, const char* name) {
     return form.findChild<T*>(QString::fromLatin1(name));
 }
 
+// A check box takes a click on its box or its caption, not on the empty rest of its row.
+void Tick(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
 QString IniValue(const QString& file, const QString& section, const QString& key) {
     return TIniFile(file).ReadString(section, key, QStringLiteral("<none>"));
 }
@@ -87,9 +92,9 @@ void TestSettingForm::okTakesTheOptionsAndWritesTheServiceAtOnce() {
     {
         TReportDataMainForm form(dir.Path());
         WhenModalShows<TSettingForm>([&](TSettingForm& dialog) {
-            QTest::mouseClick(Child<QCheckBox>(dialog, "chkOpenAuto"), Qt::LeftButton);
-            QTest::mouseClick(Child<QCheckBox>(dialog, "chkAutoName"), Qt::LeftButton);
-            QTest::mouseClick(Child<QCheckBox>(dialog, "chkDispHelp"), Qt::LeftButton);
+            Tick(Child<QCheckBox>(dialog, "chkOpenAuto"));
+            Tick(Child<QCheckBox>(dialog, "chkAutoName"));
+            Tick(Child<QCheckBox>(dialog, "chkDispHelp"));
             QTest::keyClicks(Child<QLineEdit>(dialog, "edtWSURL"),
                              QStringLiteral("http://127.0.0.1:8080/dx.asmx?wsdl"));
             TypeText(Child<QLineEdit>(dialog, "edtUserCode"), QStringLiteral("国土局01"));
@@ -133,10 +138,10 @@ void TestSettingForm::pictureChoiceRepeatsUntilAFileExists() {
     options.ExpandImagePath(dir.Path());
     dialog.SetOptions(options);
     prompter.AnswerText(dir.File(QStringLiteral("pics/gone.png")));
-    prompter.Answer(TMsgResult::Ok);
     prompter.AnswerText(picture);
     QTest::mouseClick(Child<QPushButton>(dialog, "btnHelpImage"), Qt::LeftButton);
     QCOMPARE(prompter.Unanswered(), 0);
+    QCOMPARE(prompter.Pending(), 0);
     QCOMPARE(prompter.Calls().size(), 3);
     QCOMPARE(QDir(prompter.Calls().at(0).Dialog.InitialDir), QDir(dir.Path()));
     QCOMPARE(prompter.Calls().at(0).Dialog.FileName, dir.File(QStringLiteral("help.jpg")));
@@ -199,7 +204,7 @@ void TestSettingForm::cancelLeavesTheIniFileUnchanged() {
         QLineEdit* url = Child<QLineEdit>(dialog, "edtWSURL");
         url->selectAll();
         QTest::keyClicks(url, QStringLiteral("http://new/"));
-        QTest::mouseClick(Child<QCheckBox>(dialog, "chkDeleteMDB"), Qt::LeftButton);
+        Tick(Child<QCheckBox>(dialog, "chkDeleteMDB"));
         QTest::mouseClick(Child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
     });
     form.Action(QStringLiteral("ConfBtn"))->trigger();
