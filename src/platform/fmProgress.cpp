@@ -1,5 +1,6 @@
 #include "fmProgress.h"
 
+#include "qxBackgroundWork.h"
 #include "qxMainHost.h"
 
 #include <QApplication>
@@ -11,27 +12,6 @@
 
 namespace {
 QPointer<TProgressForm> GWait;
-
-bool IsInputEvent(QEvent::Type type) {
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 TProgressForm::TProgressForm(QWidget* parent)
@@ -67,7 +47,7 @@ QString TProgressForm::Text() const {
 }
 
 bool TProgressForm::eventFilter(QObject* watched, QEvent* event) {
-    if (isVisible() && IsInputEvent(event->type()))
+    if (isVisible() && TInputBlocker::IsInputEvent(event->type()))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@ void TIniOptions::Load(const QString& iniFile) {
     ImageName =
         ini.ReadString(QStringLiteral("Help"), QStringLiteral("ImageName"), QStringLiteral("help.jpg"));
     ImageDisp = ini.ReadInteger(QStringLiteral("Help"), QStringLiteral("ImageDisp"), 1);
+    MaxUnpackMB = ini.ReadInteger(QStringLiteral("Package"), QStringLiteral("MaxUnpackMB"), 4096);
 }
 
 bool TIniOptions::Save(const QString& iniFile, QString* error) const {
@@ -56,4 +57,21 @@ QString TIniOptions::HelpImageFile() const {
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path + ImageName;
+}
+
+TServiceSettings ReadServiceSettings(const QString& iniFile) {
+    const TIniFile ini(iniFile);
+    return {ini.ReadString(QStringLiteral("DXPWS"), QStringLiteral("WSURL"), QString()),
+            ini.ReadString(QStringLiteral("DXPWS"), QStringLiteral("UserCode"), QString())};
+}
+
+bool WriteServiceSettings(const QString& iniFile, const TServiceSettings& settings, QString* error) {
+    TIniFile ini(iniFile);
+    ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("WSURL"), settings.WSURL);
+    ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("UserCode"), settings.UserCode);
+    if (!ini.Changed() || ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
 }

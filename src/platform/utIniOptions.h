@@ -11,6 +11,9 @@ public:
     QString ImagePath = QStringLiteral("."); // folder of the help picture; "." = program folder
     QString ImageName = QStringLiteral("help.jpg");
     int ImageDisp = 1; // 1: show the help picture in the main window
+    // The most a data package may unpack to, in MB. Read only: an administrator's
+    // limit for packages from outside, never written back by the program.
+    int MaxUnpackMB = 4096;
 
     // Both do nothing when no file is given. Save writes the file only when a value
     // differs from what it holds; false (with the reason in error) when it cannot be
@@ -25,3 +28,15 @@ public:
     // Folder + file name of the help picture.
     QString HelpImageFile() const;
 };
+
+// The exchange service's address and the receiving unit's code, section DXPWS of
+// ReportData.Ini; missing keys read as empty texts.
+struct TServiceSettings {
+    QString WSURL;
+    QString UserCode;
+    bool operator==(const TServiceSettings&) const = default;
+};
+TServiceSettings ReadServiceSettings(const QString& iniFile);
+// Writes both keys (only when they differ from the file's); false, with the reason
+// in error, when the file cannot be written.
+bool WriteServiceSettings(const QString& iniFile, const TServiceSettings& settings, QString* error = nullptr);

@@ -6,6 +6,8 @@
 #include "data/utSqlite.h"
 #include "fmAbout.h"
 #include "fmRecBizSel.h"
+#include "fmSetting.h"
+#include "package/utPackage.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxMdiWallpaper.h"
@@ -22,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -65,6 +68,15 @@ TReportDataMainForm::TReportDataMainForm(const QString& programDir, QWidget* par
     CreateActions();
     CreateMenusAndBars();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    FStatusText = new QLabel(statusBar());
+    FStatusText->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(FStatusText, 1);
+    FProgressBar = new QProgressBar(statusBar());
+    FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    FProgressBar->setRange(0, 100);
+    FProgressBar->setValue(0);
+    FProgressBar->setMaximumWidth(240);
+    statusBar()->addPermanentWidget(FProgressBar);
     resize(1024, 720);
     FormCreate();
 }
@@ -77,8 +89,10 @@ TReportDataMainForm::~TReportDataMainForm() {
         delete sub;
     }
     FormDestroy();
-    if (MainHost() == this)
+    if (MainHost() == this) {
         SetMainHost(nullptr);
+        SetPackCommand({});
+    }
     if (FOwnsDataMain)
         delete FDataMain;
 }
@@ -113,8 +127,10 @@ void TReportDataMainForm::CreateActions() {
     connect(a, &QAction::triggered, this, &TReportDataMainForm::C1Click);
     a = MakeAction(QStringLiteral("ZipBtn"), QStringLiteral("数据打包(&C)"), QStringLiteral("F5"));
     a->setIcon(icon(QStyle::SP_DriveFDIcon));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::ZipBtnClick);
     a = MakeAction(QStringLiteral("UnZipBtn"), QStringLiteral("数据解包(&D)"), QStringLiteral("F6"));
     a->setIcon(icon(QStyle::SP_DirOpenIcon));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::UnZipBtnClick);
     a = MakeAction(QStringLiteral("BtnModPassword"), QStringLiteral("修改密码"));
     a->setIcon(icon(QStyle::SP_DialogResetButton));
     a = MakeAction(QStringLiteral("BtnDataCheck"), QStringLiteral("数据检查"));
@@ -125,6 +141,7 @@ void TReportDataMainForm::CreateActions() {
     a->setIcon(icon(QStyle::SP_FileDialogContentsView));
     a = MakeAction(QStringLiteral("ConfBtn"), QStringLiteral("设置(&S)"));
     a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::ConfBtnClick);
     a = MakeAction(QStringLiteral("TaskPaneBtn"), QStringLiteral("任务窗格(&T)"));
     a->setCheckable(true);
     a->setIcon(icon(QStyle::SP_FileDialogListView));
@@ -179,8 +196,7 @@ void TReportDataMainForm::CreateActions() {
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
 
     // Commands whose work is not in the program yet stay visible but disabled.
-    for (const char* name : {"ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck", "BtnUpLoad",
-                             "BtnReportQuery", "ConfBtn", "TaskPaneBtn"})
+    for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery", "TaskPaneBtn"})
         Action(QString::fromLatin1(name))->setEnabled(false);
     // The four filing commands are hidden until the window is created.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
@@ -277,6 +293,7 @@ void TReportDataMainForm::FormCreate() {
         return;
     }
     SetMainHost(this);
+    SetPackCommand([this] { ZipBtnClick(); });
     // 5.
     FMruList = LoadMru();
     LoadBizList();
@@ -332,11 +349,7 @@ void TReportDataMainForm::FormDestroy() {
         return;
     FMruList.clear();
     FBizList.clear();
-    FIniOptions.CompactImagePath(FProgramDir);
-    QString error;
-    const QString iniFile = FProgramDir + QStringLiteral("ReportData.Ini");
-    if (!FIniOptions.Save(iniFile, &error))
-        ShowError(QStringLiteral("设置无法保存到 %1：%2").arg(QDir::toNativeSeparators(iniFile), error));
+    SaveIniOptions();
     delete FHelpPanel;
     FHelpPanel = nullptr;
     FImgHelp = nullptr;
@@ -580,6 +593,28 @@ void TReportDataMainForm::ImgHelpBtnClick() {
     FIniOptions.ImageDisp = 1;
     for (QMdiSubWindow* sub : FMdiArea->subWindowList())
         sub->showMinimized();
+}
+
+void TReportDataMainForm::SaveIniOptions() {
+    TIniOptions stored = FIniOptions;
+    stored.CompactImagePath(FProgramDir);
+    QString error;
+    const QString iniFile = FProgramDir + QStringLiteral("ReportData.Ini");
+    if (!stored.Save(iniFile, &error))
+        ShowError(QStringLiteral("设置无法保存到 %1：%2").arg(QDir::toNativeSeparators(iniFile), error));
+}
+
+void TReportDataMainForm::ConfBtnClick() {
+    TSettingForm form(FProgramDir, FProgramDir + QStringLiteral("ReportData.Ini"), this);
+    form.SetOptions(FIniOptions);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    form.GetOptions(FIniOptions);
+    // Written now as well as on the way out, so that a crash does not lose them.
+    SaveIniOptions();
+    LoadHelpImage();
+    PlaceHelpPanel();
+    FImgHelp->setVisible(FIniOptions.ImageDisp == 1);
 }
 
 void TReportDataMainForm::AboutClick() {

@@ -8,12 +8,14 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QProgressBar;
 class QToolBar;
 class TDataMain;
 class TMDIWallpaper;
@@ -63,6 +65,12 @@ public:
     // Entries of the window list: (caption, form).
     QList<QPair<QString, QWidget*>> WindowListEntries() const;
 
+    // The status line of packing and unpacking: the running step's text, the text for
+    // its end, and which run ended last (1 the report-data file, 2 the document folder).
+    QString StatusText() const;
+    int StatusTag() const { return FStatusTag; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+
     // Starts the outside program with the identifier (> 10000000).
     void LaunchExternalProgram(int id);
     // Places the help panel by the start-up formulas.
@@ -76,6 +84,12 @@ public Q_SLOTS:
     void CloseActiveWinBtnClick();
     void ImgHelpBtnClick();
     void AboutClick();
+    // Packs the open case into a data package (also run by the upload).
+    void ZipBtnClick();
+    // Unpacks a package the clerk chooses beside it.
+    void UnZipBtnClick();
+    // The settings dialog.
+    void ConfBtnClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +107,16 @@ private:
     bool AskChildrenToClose();
     void CloseAllChildren();
     QAction* MakeAction(const QString& name, const QString& caption, const QString& shortcut = QString());
+    // Writes the options to ReportData.Ini ("." for the program folder); a failure is shown.
+    void SaveIniOptions();
+    // Packing and unpacking (fmReportDataMainPackage.cpp).
+    bool SaveCasesBeforePacking();
+    std::optional<QString> AskPackageName(const QString& recFile);
+    void PackCase(const QString& recFile, const QString& zipFile);
+    void DeletePackedCase();
+    void BeginStatusRun(const QString& text, const QString& hint, int tag);
+    void SetStatusProgress(int percent);
+    void EndStatusRun();
 
     QString FProgramDir;
     QMdiArea* FMdiArea = nullptr;
@@ -111,4 +135,9 @@ private:
     QToolBar* FStandardBar = nullptr;
     QToolBar* FPreviewBar = nullptr;
     bool FDestroyed = false;
+    QLabel* FStatusText = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QString FStatusHint;
+    int FStatusTag = 0;
+    QString FConfirmedPackage; // an existing package the save dialog's question allowed to replace
 };

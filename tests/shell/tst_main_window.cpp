@@ -156,10 +156,10 @@ void TestMainWindow::commandsCaptionsAndShortcuts_data() {
                         << "" << true;
     QTest::newRow("ZipBtn") << "ZipBtn"
                             << "数据打包(&C)"
-                            << "F5" << false;
+                            << "F5" << true;
     QTest::newRow("UnZipBtn") << "UnZipBtn"
                               << "数据解包(&D)"
-                              << "F6" << false;
+                              << "F6" << true;
     QTest::newRow("BtnModPassword") << "BtnModPassword"
                                     << "修改密码"
                                     << "" << false;
@@ -174,7 +174,7 @@ void TestMainWindow::commandsCaptionsAndShortcuts_data() {
                                     << "" << false;
     QTest::newRow("ConfBtn") << "ConfBtn"
                              << "设置(&S)"
-                             << "" << false;
+                             << "" << true;
     QTest::newRow("ExitBtn") << "ExitBtn"
                              << "退出"
                              << "" << true;

@@ -1,0 +1,219 @@
+// Packing and unpacking a case with a large document folder, beside Info-ZIP's zip
+// and unzip on the same files and the time just to read them (the disk's limit).
+//
+//   bench_package [MB]     the size of the generated pages (default 1024)
+//   QX_BENCH_DIR=<folder>  where the case is made (default: the temporary folder)
+//
+// Every program runs as a child process so that its peak memory is its own; the peak
+// of packing is printed for a quarter of the pages and for all of them: it must stay
+// flat as the package grows.
+#include "package/utPackage.h"
+#include "platform/qxError.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct TRun {
+    double Seconds = 0;
+    long PeakKB = 0;
+    int Status = -1;
+};
+
+// Runs a program to its end; wall time and its peak resident memory.
+TRun Spawn(const QStringList& args, const QString& cwd = QString()) {
+    TRun run;
+    QList<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes << QFile::encodeName(a);
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QString oldDir = QDir::currentPath();
+    if (!cwd.isEmpty())
+        QDir::setCurrent(cwd);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        QDir::setCurrent(oldDir);
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.PeakKB = usage.ru_maxrss;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QDir::setCurrent(oldDir);
+    return run;
+}
+
+// Reads every file below the folder once, as packing must.
+double ReadAll(const QString& dir) {
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        while (f.read(buffer.data(), buffer.size()) > 0) {
+        }
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+qint64 FolderBytes(const QString& dir) {
+    qint64 total = 0;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+// A scanned page: noise, which JPEG cannot squeeze much, like paper grain at 200 dpi.
+QByteArray PageJpeg(int seed) {
+    QImage image(1700, 2300, QImage::Format_RGB32);
+    QRandomGenerator random{quint32(seed)};
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 200 + int(random.bounded(56));
+            line[x] = qRgb(grey, grey, grey - int(random.bounded(8)));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 75);
+    return bytes;
+}
+
+// The case: a report-data file of 8 MB and pages up to the size asked for.
+void MakeCase(const QString& dir, const QString& name, qint64 pageBytes, const QList<QByteArray>& pages) {
+    QDir().mkpath(dir + QLatin1Char('/') + name);
+    QFile mdb(dir + QLatin1Char('/') + name + QStringLiteral(".mdb"));
+    mdb.open(QIODevice::WriteOnly);
+    for (int i = 0; i < 8 * 1024; ++i)
+        mdb.write(QStringLiteral("%1|建设用地审批|宗地%2|面积%3平方米|")
+                      .arg(i)
+                      .arg(i * 7)
+                      .arg(i * 13.5)
+                      .toUtf8()
+                      .leftJustified(1024, ' '));
+    qint64 written = 0;
+    for (int n = 0; written < pageBytes; ++n) {
+        const QByteArray& page = pages.at(n % pages.size());
+        QFile f(QStringLiteral("%1/%2/R1_%3_%4_扫描页.jpg").arg(dir, name).arg(n / 20 + 1).arg(n % 20 + 1));
+        f.open(QIODevice::WriteOnly);
+        f.write(page);
+        written += page.size();
+    }
+}
+
+int ChildMain(const QStringList& args) {
+    try {
+        if (args.at(1) == QLatin1String("--pack"))
+            PackPackage(args.at(2), args.at(3));
+        else
+            UnpackPackage(
+                args.at(2), args.at(3), [](const TPackageEntry&) { return true; }, {}, qint64(64) << 30);
+        return 0;
+    } catch (const EQxError& e) {
+        std::fprintf(stderr, "%s\n", e.Message().toLocal8Bit().constData());
+        return 1;
+    }
+}
+
+void Row(const char* what, const TRun& run, double base, const char* baseName) {
+    std::printf("%-34s %8.2f s %8ld KB  %6.2fx %s%s\n", what, run.Seconds, run.PeakKB,
+                base > 0 ? run.Seconds / base : 0.0, baseName, run.Status == 0 ? "" : "  (FAILED)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 &&
+        (args.at(1) == QLatin1String("--pack") || args.at(1) == QLatin1String("--unpack")))
+        return ChildMain(args);
+
+    const qint64 mb = args.size() > 1 ? args.at(1).toLongLong() : 1024;
+    const QString base = qEnvironmentVariable("QX_BENCH_DIR", QDir::tempPath());
+    QTemporaryDir work(base + QStringLiteral("/bench_package-XXXXXX"));
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("Making a case with %lld MB of scanned pages in %s ...\n", mb, qPrintable(work.path()));
+    QList<QByteArray> pages;
+    for (int i = 0; i < 12; ++i)
+        pages << PageJpeg(i);
+    MakeCase(work.path(), QStringLiteral("quarter"), (mb << 20) / 4, pages);
+    MakeCase(work.path(), QStringLiteral("A"), mb << 20, pages);
+    const QString recFile = work.filePath(QStringLiteral("A.mdb"));
+    const qint64 bytes = FolderBytes(work.filePath(QStringLiteral("A"))) + QFileInfo(recFile).size();
+    std::printf("%lld files, %.1f MB; page size %.0f KB\n\n",
+                qlonglong(QDir(work.filePath(QStringLiteral("A"))).count() - 2), double(bytes) / (1 << 20),
+                double(pages.first().size()) / 1024);
+
+    ReadAll(work.path()); // the same cache state for everything that follows
+    const double read =
+        std::min(ReadAll(work.filePath(QStringLiteral("A"))), ReadAll(work.filePath(QStringLiteral("A"))));
+
+    const TRun quarter = Spawn({self, QStringLiteral("--pack"), work.filePath(QStringLiteral("quarter.mdb")),
+                                work.filePath(QStringLiteral("quarter.zip"))});
+    const TRun pack =
+        Spawn({self, QStringLiteral("--pack"), recFile, work.filePath(QStringLiteral("ours.zip"))});
+    const TRun zip =
+        Spawn({QStringLiteral("zip"), QStringLiteral("-r"), QStringLiteral("-q"),
+               work.filePath(QStringLiteral("infozip.zip")), QStringLiteral("A.mdb"), QStringLiteral("A")},
+              work.path());
+    const TRun zipStore =
+        Spawn({QStringLiteral("zip"), QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-n"),
+               QStringLiteral(".jpg"), work.filePath(QStringLiteral("infozip-n.zip")),
+               QStringLiteral("A.mdb"), QStringLiteral("A")},
+              work.path());
+    const TRun unpack = Spawn({self, QStringLiteral("--unpack"), work.filePath(QStringLiteral("ours.zip")),
+                               work.filePath(QStringLiteral("out-ours"))});
+    const TRun unzip = Spawn({QStringLiteral("unzip"), QStringLiteral("-q"), QStringLiteral("-o"),
+                              work.filePath(QStringLiteral("ours.zip")), QStringLiteral("-d"),
+                              work.filePath(QStringLiteral("out-unzip"))});
+
+    std::printf("%-34s %10s %11s  %s\n", "", "time", "peak memory", "ratio");
+    std::printf("%-34s %8.2f s\n", "read the files (disk limit)", read);
+    Row("pack (ours)", pack, read, "of read");
+    Row("pack (ours), a quarter of the pages", quarter, read, "of read");
+    Row("zip -r", zip, read, "of read");
+    Row("zip -r -n .jpg (pages stored)", zipStore, read, "of read");
+    std::printf("%-34s %8.2fx (target: at most 1.0)\n", "ours / zip -r",
+                zip.Seconds > 0 ? pack.Seconds / zip.Seconds : 0);
+    std::printf("%-34s %8.2fx (target: at most 1.5)\n", "ours / read", read > 0 ? pack.Seconds / read : 0);
+    std::printf("\n");
+    Row("unpack (ours)", unpack, unzip.Seconds, "of unzip");
+    Row("unzip", unzip, read, "of read");
+    std::printf("\npackage sizes: ours %.1f MB, zip -r %.1f MB\n",
+                double(QFileInfo(work.filePath(QStringLiteral("ours.zip"))).size()) / (1 << 20),
+                double(QFileInfo(work.filePath(QStringLiteral("infozip.zip"))).size()) / (1 << 20));
+    return 0;
+}
