@@ -76,6 +76,10 @@ public Q_SLOTS:
     void CloseActiveWinBtnClick();
     void ImgHelpBtnClick();
     void AboutClick();
+    // Filing commands (utFilingHost.cpp).
+    void BtnDataCheckClick();
+    void BtnUpLoadClick();
+    void BtnModPasswordClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
