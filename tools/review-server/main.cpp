@@ -4,7 +4,7 @@
 //
 //   review-server init    --db FILE [--seed FILE]
 //   review-server serve   --db FILE [--listen ADDR] [--port N] [--port-file FILE] [--domain D]
-//                         [--parent-pid PID] [--tls-cert FILE --tls-key FILE]
+//                         [--parent-pid PID] [--point-ini FILE] [--tls-cert FILE --tls-key FILE]
 //                         [--drop-offset N --drop-count K] [--garbage OP]... [--stall OP]...
 //   review-server filer   --db FILE --code C --name N [--canton ID]     (password on standard input)
 //   review-server review  --db FILE --id N [--receive-flag V] [--censor-flag V]
@@ -16,8 +16,10 @@
 #include "utReviewService.h"
 #include "utReviewStore.h"
 
+#include "exchange/client/utExchangeOperations.h"
 #include "exchange/client/utServiceSettings.h"
 #include "platform/qxError.h"
+#include "platform/utIniFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -114,6 +116,14 @@ int Serve(TReviewStore& store, const QCommandLineParser& p) {
         QSaveFile f(p.value(QStringLiteral("port-file")));
         if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(port) + '\n') < 0 || !f.commit())
             Fail(QStringLiteral("cannot write the port file"));
+    }
+    if (p.isSet(QStringLiteral("point-ini"))) {
+        // The demo program folder's settings name this service's description.
+        TIniFile ini(p.value(QStringLiteral("point-ini")));
+        ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("WSURL"),
+                        url + kServicePath + QStringLiteral("?wsdl"));
+        if (!ini.UpdateFile())
+            Fail(QStringLiteral("cannot write %1: %2").arg(ini.FileName(), ini.ErrorString()));
     }
     Out() << "listening " << url << Qt::endl;
 
