@@ -39,7 +39,7 @@ TReportCheckResultForm::TReportCheckResultForm(const QString& reportFile, const 
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 4);
     FVerdict->setFont(bold);
-    const bool passed = verdictText == QLatin1String("符合规范");
+    const bool passed = verdictText == QStringLiteral("符合规范");
     FVerdict->setStyleSheet(QStringLiteral("color: %1").arg((passed ? PassColor() : FailColor()).name()));
     FMark->setPixmap(CheckMark(passed ? 1 : 0, 32));
     head->addWidget(FMark);

@@ -153,7 +153,7 @@ TReportCheckReturnForm::TReportCheckReturnForm(int mode, const QString& reportFi
     verdictFont.setBold(true);
     verdictFont.setPointSize(verdictFont.pointSize() + 6);
     FVerdict->setFont(verdictFont);
-    const bool passed = verdictText == QLatin1String("通过");
+    const bool passed = verdictText == QStringLiteral("通过");
     FVerdict->setStyleSheet(QStringLiteral("color: %1").arg((passed ? PassColor() : FailColor()).name()));
     FVerdictMark->setPixmap(CheckMark(passed ? 1 : 0, 32));
     verdictLayout->addWidget(Title(QStringLiteral("审批结果："), FVerdictPanel));
@@ -289,9 +289,17 @@ void TReportCheckReturnForm::Layout(const TCheckReport& report) {
             FPointMarks[point]->setPixmap(CheckMark(i.Passed() ? 1 : 0, 20));
             FPointMarks[point]->setProperty("state", i.Passed() ? 1 : 0);
         }
+        // The points reported fill the grid in their order, two to a row.
+        auto* grid = static_cast<QGridLayout*>(FBasicPanel->layout());
+        int cell = 0;
         for (int p = 0; p < 6; ++p) {
             FPointMarks[p]->setVisible(shown[p]);
             FPointTexts[p]->setVisible(shown[p]);
+            if (!shown[p])
+                continue;
+            grid->addWidget(FPointMarks[p], 1 + cell / 2, (cell % 2) * 2);
+            grid->addWidget(FPointTexts[p], 1 + cell / 2, (cell % 2) * 2 + 1);
+            ++cell;
         }
     }
     if (other) {

@@ -378,6 +378,20 @@ void TestExchangeService::cancelStopsTheUpload() {
     EXPECT_EXCHANGE_ERROR(uploader.Upload(Request(path)), EExchangeError::Cancelled, QStringLiteral("取消"));
     QCOMPARE(uploader.CallsDone(), 1);
     QCOMPARE(uploader.BytesAccepted(), MiB);
+
+    // A cancel that comes while the final call is on its way lets it finish: the
+    // service takes the package with that call, and the clerk is told it did.
+    TRecordingProxy late(Proxy(server));
+    TPackageUploader finishing(late);
+    late.BeforeChunk = [&](int index) {
+        if (index == 3)
+            finishing.Cancel();
+    };
+    TUploadRequest request = Request(path);
+    request.UploadName = QStringLiteral("late.zip");
+    const qint32 id = finishing.Upload(request);
+    QCOMPARE(finishing.CallsDone(), 4);
+    QCOMPARE(server.Scalar(QStringLiteral("select complete from receive where id = ?"), {id}).toInt(), 1);
 }
 
 void TestExchangeService::refusedConnectionIsReported() {

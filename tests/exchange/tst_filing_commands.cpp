@@ -15,6 +15,8 @@
 #include "exchange/fmReportCheckReturn.h"
 #include "exchange/fmReportDataInfo.h"
 #include "exchange/fmUploadProgress.h"
+#include "exchange/qxCheckMarks.h"
+#include "exchange/utFilingCommands.h"
 #include "exchange/utFilingState.h"
 #include "platform/qxPrompter.h"
 #include "platform/utIniFile.h"
@@ -27,6 +29,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -44,6 +48,13 @@ bool InstallPlugin(const QString& programDir, const QString& from, const QString
     return QFile::copy(source, PluginFile(programDir, as));
 }
 
+// Bytes deflate cannot shrink, so the package is as large as asked.
+QByteArray RandomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
 void Click(QWidget* parent, const char* name) {
     auto* button = parent->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
@@ -54,7 +65,7 @@ void Type(QWidget* parent, const char* name, const QString& text) {
     auto* edit = parent->findChild<QLineEdit*>(QLatin1String(name));
     QVERIFY2(edit, name);
     edit->clear();
-    QTest::keyClicks(edit, text);
+    TypeText(edit, text);
 }
 
 // What the clerk saw in the review-result window.
@@ -147,7 +158,8 @@ private Q_SLOTS:
 
 private:
     void OpenCase(int bizID, bool complete);
-    void WriteServiceSettings();
+    // Starts the review service and points the program folder's settings at it.
+    void StartService(const QStringList& options = {});
     QString HistoryRows() const;
 
     std::unique_ptr<TTestProgramDir> FDir;
@@ -170,8 +182,7 @@ void TestFilingCommands::init() {
     f.write("canton|4|330400|嘉兴市|0|0\ncanton|41|330402|南湖区|1|4\ncanton|42|330411|秀洲区|1|4\n"
             "filer|330400001|嘉兴市报件员|4|pw-330400\n");
     f.close();
-    QVERIFY2(FServer->Run(QStringLiteral("init"), {QStringLiteral("--seed"), seed}),
-             qPrintable(FServer->Error()));
+    QVERIFY2(FServer->Seed(seed), qPrintable(FServer->Error()));
     FilingState() = TFilingState();
 }
 
@@ -197,7 +208,8 @@ void TestFilingCommands::OpenCase(int bizID, bool complete) {
     AppState().PackageDone = true;
 }
 
-void TestFilingCommands::WriteServiceSettings() {
+void TestFilingCommands::StartService(const QStringList& options) {
+    QVERIFY2(FServer->Start(options), qPrintable(FServer->Error()));
     TIniFile ini(FDir->File(QStringLiteral("ReportData.Ini")));
     ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("WSURL"), FServer->WsdlUrl());
     ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("UserCode"), QStringLiteral("330000"));
@@ -231,11 +243,13 @@ void TestFilingCommands::dataCheckShowsTheVerdictAndTree() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, false);
     QString verdict;
+    QString colour;
     QStringList nodes;
     QList<int> images;
     auto expect = [&](const QString& shot) {
         WhenModalShows<TReportCheckResultForm>([&, shot](TReportCheckResultForm& form) {
             verdict = form.VerdictLabel()->text();
+            colour = form.VerdictLabel()->styleSheet().section(QLatin1Char(' '), -1);
             nodes.clear();
             images.clear();
             for (QTreeWidgetItemIterator it(form.InfoTree()); *it; ++it) {
@@ -249,6 +263,7 @@ void TestFilingCommands::dataCheckShowsTheVerdictAndTree() {
     expect(QStringLiteral("check_result_fail"));
     FForm->Action(QStringLiteral("BtnDataCheck"))->trigger();
     QCOMPARE(verdict, QStringLiteral("不符合规范"));
+    QCOMPARE(colour, FailColor().name());
     QCOMPARE(nodes.first(), QStringLiteral("数据检查"));
     QVERIFY(nodes.contains(QStringLiteral("项目基本情况：项目名称未填写")));
     QVERIFY(nodes.contains(QStringLiteral("建设用地申请表：未提交")));
@@ -259,6 +274,7 @@ void TestFilingCommands::dataCheckShowsTheVerdictAndTree() {
     expect(QStringLiteral("check_result_pass"));
     FForm->Action(QStringLiteral("BtnDataCheck"))->trigger();
     QCOMPARE(verdict, QStringLiteral("符合规范"));
+    QCOMPARE(colour, PassColor().name());
     QVERIFY(nodes.contains(QStringLiteral("建设用地申请表：共 2 页")));
     QVERIFY(!images.contains(0));
     QCOMPARE(FPrompter->Calls().size(), 0);
@@ -278,8 +294,7 @@ void TestFilingCommands::dataCheckPluginFailures() {
     if (!plugin.isEmpty())
         QVERIFY(InstallPlugin(FDir->Path(), plugin, QStringLiteral("dc1")));
     OpenCase(1, true);
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     FForm->Action(QStringLiteral("BtnDataCheck"))->trigger();
     QCOMPARE(FPrompter->Texts(), QStringList{message});
     // The upload stops with the same message, before anything reaches the service.
@@ -291,8 +306,7 @@ void TestFilingCommands::dataCheckPluginFailures() {
 void TestFilingCommands::uploadFilesThePackage() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, true);
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     ExpectConfirm(QStringLiteral("  330400001 "), QStringLiteral("pw-330400"));
     TSeenInfo info;
     ExpectInfo(info, QStringLiteral("城西安置房项目"), true, QStringLiteral("filing_unit_locked"));
@@ -357,8 +371,7 @@ void TestFilingCommands::uploadVerdictZeroStopsBeforeTheIdentity() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc901"), QStringLiteral("dc1")));
     qputenv("QX_TEST_VERDICT", "0");
     OpenCase(1, true);
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     FForm->Action(QStringLiteral("BtnUpLoad"))->trigger();
     QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("数据检查不通过，请查验后再上报！")});
     QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Warning);
@@ -369,8 +382,7 @@ void TestFilingCommands::uploadVerdictTwoShowsTheDialogsButSendsNothing() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc901"), QStringLiteral("dc1")));
     qputenv("QX_TEST_VERDICT", "2");
     OpenCase(1, true);
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     ExpectConfirm(QStringLiteral("330400001"), QStringLiteral("pw-330400"));
     TSeenInfo info;
     ExpectInfo(info, QStringLiteral("项目"));
@@ -394,10 +406,9 @@ void TestFilingCommands::uploadVerdictTwoShowsTheDialogsButSendsNothing() {
 void TestFilingCommands::uploadWithoutOnlineReviewShowsTheShortWindow() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, true);
-    WriteServiceSettings();
     QVERIFY(
         FServer->Run(QStringLiteral("config"), {QStringLiteral("--auto-review"), QStringLiteral("none")}));
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     ExpectConfirm(QStringLiteral("330400001"), QStringLiteral("pw-330400"));
     TSeenInfo info;
     ExpectInfo(info, QStringLiteral("项目"));
@@ -415,7 +426,7 @@ void TestFilingCommands::uploadWithoutOnlineReviewShowsTheShortWindow() {
 void TestFilingCommands::uploadUnlockedDialogRemembersTheClerksChoice() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, true);
-    WriteServiceSettings();
+    StartService();
     {
         TIniFile ini(FDir->File(QStringLiteral("ReportData.Ini")));
         ini.WriteString(QStringLiteral("ReportDataInfo"), QStringLiteral("UnitName"),
@@ -427,7 +438,6 @@ void TestFilingCommands::uploadUnlockedDialogRemembersTheClerksChoice() {
         ini.WriteString(QStringLiteral("ReportDataInfo"), QStringLiteral("CityID"), QStringLiteral("x"));
         QVERIFY(ini.UpdateFile());
     }
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
     ExpectConfirm(QStringLiteral("demo"), QStringLiteral("demo1234"));
     QString unitBefore, city, county, code;
     WhenModalShows<TReportDataInfoForm>([&](TReportDataInfoForm& form) {
@@ -464,8 +474,7 @@ void TestFilingCommands::uploadUnlockedDialogRemembersTheClerksChoice() {
 void TestFilingCommands::uploadRefusedFiler() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, true);
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     ExpectConfirm(QStringLiteral("330400001"), QStringLiteral("wrong"));
     FForm->Action(QStringLiteral("BtnUpLoad"))->trigger();
     QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("人员代码或密码不正确，身份校验未通过！")});
@@ -480,9 +489,7 @@ void TestFilingCommands::uploadRefusedFiler() {
 void TestFilingCommands::uploadGarbageAnswerRecordsNothing() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, true);
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start({QStringLiteral("--garbage"), QStringLiteral("ReportUploadChunk")}),
-             qPrintable(FServer->Error()));
+    StartService({QStringLiteral("--garbage"), QStringLiteral("ReportUploadChunk")});
     ExpectConfirm(QStringLiteral("330400001"), QStringLiteral("pw-330400"));
     TSeenInfo info;
     ExpectInfo(info, QStringLiteral("项目"));
@@ -503,10 +510,9 @@ void TestFilingCommands::uploadCancelledRecordsNothing() {
     OpenCase(1, true);
     // A package large enough that the clerk can press cancel while it goes.
     QVERIFY(WriteZip(AppState().LastPackagePath,
-                     {{QStringLiteral("城西项目.mdb"), QByteArray(24 * 1048576, 'x')}},
+                     {{QStringLiteral("城西项目.mdb"), RandomBytes(24 * 1048576)}},
                      QByteArrayLiteral("ZelkoReportData")));
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     ExpectConfirm(QStringLiteral("330400001"), QStringLiteral("pw-330400"));
     TSeenInfo info;
     ExpectInfo(info, QStringLiteral("项目"));
@@ -551,8 +557,7 @@ void TestFilingCommands::identityNeedsACode() {
 }
 
 void TestFilingCommands::passwordChange() {
-    WriteServiceSettings();
-    QVERIFY2(FServer->Start(), qPrintable(FServer->Error()));
+    StartService();
     auto fill = [](const QString& code, const QString& oldPw, const QString& newPw, const QString& again) {
         return [=](TModPasswordForm& form) {
             Type(&form, "EdtHumanID", code);
@@ -639,6 +644,7 @@ void TestFilingCommands::returnFormLaysOutStructuredReports() {
                 ->styleSheet()
                 .contains(QStringLiteral("#0000ff")));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("lblVerdict"))->text(), QStringLiteral("通过"));
+    QVERIFY(form.findChild<QLabel*>(QStringLiteral("lblVerdict"))->styleSheet().contains(PassColor().name()));
     // The receipt is offered only with its template and a handler to show it.
     QVERIFY(!form.findChild<QPushButton*>(QStringLiteral("ReceiptBtn"))->isVisible());
 

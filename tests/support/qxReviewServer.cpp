@@ -71,16 +71,21 @@ bool TReviewServer::Run(const QString& command, const QStringList& options, cons
     return true;
 }
 
+bool TReviewServer::Seed(const QString& seedFile) {
+    if (!QFile::exists(DbFile()) &&
+        !Run(QStringLiteral("init"),
+             {QStringLiteral("--seed"), QStringLiteral(QX_SOURCE_DIR "/tools/review-server/demo/seed.txt")}))
+        return false;
+    return seedFile.isEmpty() || Run(QStringLiteral("init"), {QStringLiteral("--seed"), seedFile});
+}
+
 bool TReviewServer::Start(const QStringList& serveOptions) {
     Stop();
     if (!FDir.isValid()) {
         FError = QStringLiteral("no temporary folder");
         return false;
     }
-    if (!QFile::exists(DbFile()) &&
-        !Run(QStringLiteral("init"),
-             {QStringLiteral("--seed"),
-              QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/tools/review-server/demo/seed.txt")}))
+    if (!Seed(QString()))
         return false;
     FProcess.start(Executable(),
                    QStringList{QStringLiteral("serve"), QStringLiteral("--db"), DbFile(),

@@ -13,6 +13,9 @@ public:
     TReviewServer();
     ~TReviewServer();
 
+    // Adds the divisions and filers of a seed file to the store (made with the demo's first).
+    bool Seed(const QString& seedFile);
+
     // Starts "review-server serve" with the extra options (faults, TLS). False with
     // the reason in Error() when it did not come up.
     bool Start(const QStringList& serveOptions = {});

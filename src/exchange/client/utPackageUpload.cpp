@@ -13,7 +13,8 @@ TPackageUploader::TPackageUploader(DataExchangeSRVSoap& proxy) : FProxy(proxy) {
 
 void TPackageUploader::Cancel() {
     FCancelled = true;
-    FProxy.Abort();
+    if (!FFinalCall)
+        FProxy.Abort();
 }
 
 void TPackageUploader::Pause(int milliseconds) {
@@ -35,6 +36,7 @@ void TPackageUploader::Pause(int milliseconds) {
 qint32 TPackageUploader::Upload(const TUploadRequest& r) {
     FCallsDone = 0;
     FBytesAccepted = 0;
+    FFinalCall = false;
     QFile file(r.PackagePath);
     if (!file.open(QIODevice::ReadOnly))
         throw EExchangeError(EExchangeError::Refused,
@@ -77,11 +79,13 @@ qint32 TPackageUploader::Upload(const TUploadRequest& r) {
             if (FCancelled)
                 throw EExchangeError(EExchangeError::Cancelled, QStringLiteral("操作已取消。"),
                                      QStringLiteral("upload cancelled at offset %1").arg(offset));
+            FFinalCall = k == calls - 1;
             try {
                 receiveID = FProxy.ReportUploadChunk(r.UserCode, base64, offset, r.UploadName, size,
                                                      r.UnitInfos, r.CheckFlag, r.CheckResult);
                 break;
             } catch (const EExchangeError& e) {
+                FFinalCall = false;
                 if (FCancelled || !e.IsTransient() || attempt >= FPauses.size())
                     throw;
                 if (OnRetry)

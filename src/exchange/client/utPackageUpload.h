@@ -45,7 +45,10 @@ public:
     // The receive identifier of the final call. EExchangeError on failure, Cancelled
     // after Cancel(); a package that is missing or cannot be read is refused.
     qint32 Upload(const TUploadRequest& request);
-    // Stops the upload at the next step; the call in progress is dropped.
+    // Stops the upload: the call in progress is dropped and no further one made. The
+    // final call, once on its way, is let finish: it is the one that makes the service
+    // take the package, and the clerk must not be told "cancelled" of a filing the
+    // service has taken.
     void Cancel();
 
     // After Upload, however it ended: calls the service accepted, and their bytes.
@@ -60,6 +63,7 @@ private:
     DataExchangeSRVSoap& FProxy;
     QList<int> FPauses{1000, 2000, 4000};
     bool FCancelled = false;
+    bool FFinalCall = false;
     int FCallsDone = 0;
     qint64 FBytesAccepted = 0;
 };
