@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One-step set-up on a Debian 12 machine.
-#   ./setup.sh run    install the packages, build, assemble build/program/ and start the program
+#   ./setup.sh run    install the packages, build, assemble build/program/, start the reference
+#                     review service in the background and the program (the service stops with it)
 #   ./setup.sh test   install the packages, build and run the whole test suite (CTest)
 #   ./setup.sh fuzz   build the fuzz targets with clang and sanitizers and run each briefly
 # Both can be run again at any time; they only do what is missing.
@@ -29,16 +30,39 @@ configure_and_build() {
     cmake --build "$build" -j "$jobs"
 }
 
+# The reference review service for the demo: its records in build/review-service,
+# listening on a free loopback port, the program folder's WSURL pointed at it. It goes
+# when this script does.
+review_pid=
+start_review_service() {
+    local program="$build/program" state="$build/review-service"
+    mkdir -p "$state"
+    [ -f "$state/review.db" ] ||
+        "$program/review-server" init --db "$state/review.db" --seed tools/review-server/demo/seed.txt
+    "$program/review-server" serve --db "$state/review.db" --port 0 --parent-pid $$ \
+        --point-ini "$program/ReportData.Ini" > "$state/service.log" 2>&1 &
+    review_pid=$!
+    trap 'kill "$review_pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 1 100); do
+        grep -q '^listening ' "$state/service.log" 2>/dev/null && break
+        kill -0 "$review_pid" 2>/dev/null || { cat "$state/service.log" >&2; echo "The review service did not start." >&2; exit 1; }
+        sleep 0.1
+    done
+    echo "Review service: $(sed -n 's/^listening //p' "$state/service.log") (demo filers: demo, 330100001, 330106001; password demo1234)"
+}
+
 case "$mode" in
 run)
     install_packages
     configure_and_build
+    start_review_service
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "There is no display (DISPLAY is not set): starting the program on a virtual display with xvfb-run."
         echo "Nothing will be visible; run this from a desktop session to use the program."
-        exec xvfb-run -a "$build/program/ReportData"
+        xvfb-run -a "$build/program/ReportData"
+    else
+        "$build/program/ReportData"
     fi
-    exec "$build/program/ReportData"
     ;;
 test)
     install_packages

@@ -133,10 +133,13 @@ void TReportDataMainForm::CreateActions() {
     connect(a, &QAction::triggered, this, &TReportDataMainForm::UnZipBtnClick);
     a = MakeAction(QStringLiteral("BtnModPassword"), QStringLiteral("修改密码"));
     a->setIcon(icon(QStyle::SP_DialogResetButton));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::BtnModPasswordClick);
     a = MakeAction(QStringLiteral("BtnDataCheck"), QStringLiteral("数据检查"));
     a->setIcon(icon(QStyle::SP_DialogApplyButton));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::BtnDataCheckClick);
     a = MakeAction(QStringLiteral("BtnUpLoad"), QStringLiteral("数据上报"));
     a->setIcon(icon(QStyle::SP_ArrowUp));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::BtnUpLoadClick);
     a = MakeAction(QStringLiteral("BtnReportQuery"), QStringLiteral("报件查询"));
     a->setIcon(icon(QStyle::SP_FileDialogContentsView));
     a = MakeAction(QStringLiteral("ConfBtn"), QStringLiteral("设置(&S)"));
@@ -196,7 +199,7 @@ void TReportDataMainForm::CreateActions() {
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
 
     // Commands whose work is not in the program yet stay visible but disabled.
-    for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery", "TaskPaneBtn"})
+    for (const char* name : {"BtnReportQuery", "TaskPaneBtn"})
         Action(QString::fromLatin1(name))->setEnabled(false);
     // The four filing commands are hidden until the window is created.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})

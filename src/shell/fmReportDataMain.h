@@ -90,6 +90,10 @@ public Q_SLOTS:
     void UnZipBtnClick();
     // The settings dialog.
     void ConfBtnClick();
+    // Filing commands (utFilingHost.cpp).
+    void BtnDataCheckClick();
+    void BtnUpLoadClick();
+    void BtnModPasswordClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -162,13 +162,13 @@ void TestMainWindow::commandsCaptionsAndShortcuts_data() {
                               << "F6" << true;
     QTest::newRow("BtnModPassword") << "BtnModPassword"
                                     << "修改密码"
-                                    << "" << false;
+                                    << "" << true;
     QTest::newRow("BtnDataCheck") << "BtnDataCheck"
                                   << "数据检查"
-                                  << "" << false;
+                                  << "" << true;
     QTest::newRow("BtnUpLoad") << "BtnUpLoad"
                                << "数据上报"
-                               << "" << false;
+                               << "" << true;
     QTest::newRow("BtnReportQuery") << "BtnReportQuery"
                                     << "报件查询"
                                     << "" << false;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Where the data exchange service is and how to talk to it: section DXPWS of
+// ReportData.Ini in the program folder, read afresh for every step that calls the
+// service. UserCode and WSURL are the clerk's settings; the other keys are values of
+// the deployment with defaults here, in this one place.
+struct TServiceSettings {
+    QString UserCode;        // receiving unit's code, sent with every upload
+    QString WSURL;           // address of the service description; empty: the default host's
+    QString NamespaceDomain; // WSDomain: the service owner's domain in the namespace
+    QString DefaultHost;     // WSHost: scheme and host of the default address
+    int TimeOutSeconds = 60; // TimeOut: a call with no progress for this long fails
+
+    // "http://" + NamespaceDomain + "/DataExchangeWS"
+    QString Namespace() const;
+};
+
+inline const QString kDefaultNamespaceDomain = QStringLiteral("www.landfiling.example");
+inline const QString kDefaultServiceHost = QStringLiteral("http://www.landfiling.example");
+
+// programDir ends with '/'. Missing keys give empty texts and the defaults above.
+TServiceSettings ReadServiceSettings(const QString& programDir);
+// Writes UserCode and WSURL; false when the file cannot be written.
+bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl);

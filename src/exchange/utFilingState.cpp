@@ -1,0 +1,6 @@
+#include "utFilingState.h"
+
+TFilingState& FilingState() {
+    static TFilingState state;
+    return state;
+}
