@@ -10,12 +10,12 @@
 
 #include <cmath>
 
-QList<TTemplatePart> SplitTemplate(const QString& text) {
+QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter) {
     QList<TTemplatePart> parts;
     bool inside = false;
     QString current;
     for (const QChar c : text) {
-        if (c != u'#') {
+        if (c != delimiter) {
             current += c;
             continue;
         }

@@ -9,6 +9,7 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxMdiWallpaper.h"
+#include "utNavigationPane.h"
 #include "utRecFile.h"
 
 #include <QAction>
@@ -179,8 +180,8 @@ void TReportDataMainForm::CreateActions() {
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
 
     // Commands whose work is not in the program yet stay visible but disabled.
-    for (const char* name : {"ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck", "BtnUpLoad",
-                             "BtnReportQuery", "ConfBtn", "TaskPaneBtn"})
+    for (const char* name :
+         {"ZipBtn", "UnZipBtn", "BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery", "ConfBtn"})
         Action(QString::fromLatin1(name))->setEnabled(false);
     // The four filing commands are hidden until the window is created.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
@@ -281,6 +282,7 @@ void TReportDataMainForm::FormCreate() {
     FMruList = LoadMru();
     LoadBizList();
     FExternalPrograms.Load(FProgramDir + QStringLiteral("OutReportProgram.Ini"));
+    FNavigationPane = new TNavigationPane(*this);
     // 6.
     setWindowTitle(QStringLiteral("电子报件平台"));
     // 7.
@@ -330,6 +332,8 @@ void TReportDataMainForm::FormDestroy() {
     FExternalPrograms = TExternalPrograms();
     if (!AppState().ConfigDbPresent)
         return;
+    delete FNavigationPane;
+    FNavigationPane = nullptr;
     FMruList.clear();
     FBizList.clear();
     FIniOptions.CompactImagePath(FProgramDir);

@@ -17,6 +17,7 @@ class QMenu;
 class QToolBar;
 class TDataMain;
 class TMDIWallpaper;
+class TNavigationPane;
 
 // One business type of the configuration as the new-case command offers it.
 struct TBizEntry {
@@ -60,6 +61,7 @@ public:
     QAction* Action(const QString& name) const;
     QLabel* HelpImage() const { return FImgHelp; }
     QWidget* HelpPanel() const { return FHelpPanel; }
+    TNavigationPane* NavigationPane() const { return FNavigationPane; }
     // Entries of the window list: (caption, form).
     QList<QPair<QString, QWidget*>> WindowListEntries() const;
 
@@ -105,6 +107,7 @@ private:
     QWidget* FHelpPanel = nullptr;
     QLabel* FImgHelp = nullptr;
     TMDIWallpaper* FWallpaper = nullptr;
+    TNavigationPane* FNavigationPane = nullptr;
     QMenu* FWindowMenu = nullptr;
     QList<QAction*> FWindowListActions;
     QList<QPair<QString, QPointer<QWidget>>> FWindowList;
