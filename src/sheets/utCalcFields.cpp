@@ -31,12 +31,16 @@ QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter) {
     return parts;
 }
 
-QString TemplateReferences(const QList<TTemplatePart>& parts) {
+QStringList TemplateReferenceList(const QList<TTemplatePart>& parts) {
     QStringList ids;
     for (const TTemplatePart& part : parts)
         if (part.Reference)
             ids << part.Text;
-    return ids.join(u';');
+    return ids;
+}
+
+QString TemplateReferences(const QList<TTemplatePart>& parts) {
+    return TemplateReferenceList(parts).join(u';');
 }
 
 namespace {

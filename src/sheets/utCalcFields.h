@@ -19,6 +19,8 @@ struct TTemplatePart {
 // "#12#年#13#号" gives 12, "年", 13, "号". Phrases split the same way at "$", "&"
 // and at "#" for their input slots.
 QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter = u'#');
+// The references of a template, in order.
+QStringList TemplateReferenceList(const QList<TTemplatePart>& parts);
 // The references of a template joined by ";".
 QString TemplateReferences(const QList<TTemplatePart>& parts);
 

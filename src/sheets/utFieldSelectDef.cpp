@@ -18,15 +18,23 @@ bool DeclaresChineseCodePage(const QByteArray& xml) {
     return declaration.match(QString::fromLatin1(xml.left(200))).hasMatch();
 }
 
+// Deeper than any tree of columns a clerk could use; it keeps a damaged file from
+// taking the whole stack.
+constexpr int kMaxDepth = 64;
+
 // Reads the children of the element the reader stands on, to its end element.
-QList<TFieldSelectNode> ReadChildren(QXmlStreamReader& reader) {
+QList<TFieldSelectNode> ReadChildren(QXmlStreamReader& reader, int depth) {
     QList<TFieldSelectNode> nodes;
     while (reader.readNextStartElement()) {
+        if (depth >= kMaxDepth) {
+            reader.raiseError(QStringLiteral("元素嵌套超过%1层").arg(kMaxDepth));
+            break;
+        }
         TFieldSelectNode node;
         const QXmlStreamAttributes attributes = reader.attributes();
         node.Title = attributes.value(QLatin1String("title")).toString();
         node.FieldID = attributes.value(QLatin1String("fieldID")).toString().trimmed();
-        node.Children = ReadChildren(reader);
+        node.Children = ReadChildren(reader, depth + 1);
         nodes << node;
     }
     return nodes;
@@ -50,7 +58,7 @@ TFieldSelectDef TFieldSelectDef::Parse(const QByteArray& xml) {
     TFieldSelectDef def;
     if (reader.readNextStartElement()) {
         def.Title = reader.attributes().value(QLatin1String("title")).toString();
-        def.Nodes = ReadChildren(reader);
+        def.Nodes = ReadChildren(reader, 1);
         // Whatever follows the document element must still be well-formed.
         while (!reader.atEnd() && !reader.hasError())
             reader.readNext();

@@ -16,14 +16,6 @@ QString Rebuild(const QList<TTemplatePart>& parts, const QStringList& values) {
     return text;
 }
 
-QStringList ReferenceIds(const QList<TTemplatePart>& parts) {
-    QStringList ids;
-    for (const TTemplatePart& part : parts)
-        if (part.Reference)
-            ids << part.Text;
-    return ids;
-}
-
 // The data layer's values of the ids, one per id.
 QStringList DataLayerValues(const QStringList& ids, int recId) {
     QStringList values;
@@ -67,9 +59,9 @@ QString ResolvePhrase(const QString& content, const TCustomField* field, int rec
     if (!content.contains(u'$') && !content.contains(u'&'))
         return content;
     const QList<TTemplatePart> fields = SplitTemplate(content, u'$');
-    const QString withFields = Rebuild(fields, FieldValues(ReferenceIds(fields), field, recId));
+    const QString withFields = Rebuild(fields, FieldValues(TemplateReferenceList(fields), field, recId));
     const QList<TTemplatePart> values = SplitTemplate(withFields, u'&');
-    return Rebuild(values, DataLayerValues(ReferenceIds(values), recId));
+    return Rebuild(values, DataLayerValues(TemplateReferenceList(values), recId));
 }
 
 QString TPhrasePart::NodeText() const {

@@ -117,6 +117,7 @@ void TestFieldSelect::malformedDefinitions_data() {
     QTest::newRow("tags cross") << QByteArray("<a><b></a></b>");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("cut short") << QByteArray("<a title='x'><b title='y' fieldID='1'/>");
+    QTest::newRow("nested too deep") << QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100);
     QTest::newRow("entity used") << QByteArray("<?xml version='1.0'?><!DOCTYPE a [<!ENTITY x SYSTEM "
                                                "'file:///etc/passwd'>]><a title='&x;'/>");
 }
@@ -235,10 +236,7 @@ void TestFieldSelect::chosenColumnsGoToEveryRow() {
     auto* grid = c.Control<Layout::TDBGrid>(208, QStringLiteral("grdJZD"));
     sheet->SetupGridColumns(c.Hosts[208].get());
     auto visible = [grid](const QString& column) {
-        for (const Layout::TDBGridColumn& col : grid->Columns)
-            if (col.FieldName == column)
-                return col.Visible;
-        return false;
+        return TSheetCase::ColumnVisible(grid, column);
     };
     QVERIFY(!visible(QStringLiteral("JBLX")) && !visible(QStringLiteral("BZ")));
     TDisplayFieldChooser chooser;

@@ -240,10 +240,7 @@ void TestLayoutButtons::columnChoiceGoesToEveryRow() {
     auto* grid = c.Control<Layout::TDBGrid>(208, QStringLiteral("grdJZD"));
     sheet->SetupGridColumns(c.Hosts[208].get());
     auto visible = [grid](const QString& column) {
-        for (const Layout::TDBGridColumn& col : grid->Columns)
-            if (col.FieldName == column)
-                return col.Visible;
-        return false;
+        return TSheetCase::ColumnVisible(grid, column);
     };
     // The read-only columns of the stored grid are the optional ones: hidden at first.
     QVERIFY(visible(QStringLiteral("JZDH")));
