@@ -50,11 +50,20 @@ INSERT INTO tcCanton (CantonID, CantonName, CantonCode, SeniorID) VALUES
 INSERT INTO tcSysInfoOption (OptionID, OptionName, IntOption) VALUES
     (7, '要件文件最大尺寸(MB)', 20);
 
--- Stock phrases; BizID null offers a phrase to every business type.
+-- Stock phrases of each business type. "$id$" takes the text of field id of the
+-- case, "#label#" is a slot the clerk fills in the phrase picker.
 INSERT INTO tcPhrase (PhraseID, PhraseCode, PhraseContent, BizID, DisplayOrder) VALUES
-    (1, 'TY', '同意', NULL, 1),
-    (2, 'BTY', '不同意', NULL, 2),
-    (3, 'QSQX', '权属清楚，界址清楚，面积准确，无权属争议。', NULL, 3),
-    (4, 'FHGH', '符合土地利用总体规划。', 1, 4),
-    (5, 'BCGD', '补充耕地数量、质量已落实，实行占补平衡。', 1, 5),
-    (6, 'DJZL', '登记资料齐全，符合登记条件。', 2, 6);
+    (1, 'TY', '同意', 1, 1),
+    (2, 'FHGH', '符合土地利用总体规划。', 1, 2),
+    (3, 'BCGD', '补充耕地数量、质量已落实，实行占补平衡。', 1, 3),
+    (4, 'XMYD', '$10101$拟用地#用地面积#公顷，其中耕地#耕地面积#公顷。', 1, 4),
+    (5, 'DWSQ', '$10102$申请使用国有建设用地，用于#用途#。', 1, 5),
+    (6, 'TY', '同意', 2, 1),
+    (7, 'BTY', '不同意', 2, 2),
+    (8, 'DJZL', '登记资料齐全，符合登记条件。', 2, 3),
+    (9, 'QSQX', '权属清楚，界址清楚，面积准确，无权属争议。', 2, 4),
+    (10, 'ZDMJ', '宗地位于$20202$，共#面积#平方米。', 2, 5),
+    (11, 'SQDJ', '$20101$申请#登记类型#，经审核符合登记条件。', 2, 6),
+    (12, 'TY', '同意', 3, 1),
+    (13, 'KQFW', '矿区范围清楚，与相邻矿区无重叠。', 3, 2),
+    (14, 'KSXL', '$30101$申请新立采矿权，开采矿种为$30103$，生产规模#规模#万吨/年。', 3, 3);

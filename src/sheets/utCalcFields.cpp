@@ -10,12 +10,12 @@
 
 #include <cmath>
 
-QList<TTemplatePart> SplitTemplate(const QString& text) {
+QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter) {
     QList<TTemplatePart> parts;
     bool inside = false;
     QString current;
     for (const QChar c : text) {
-        if (c != u'#') {
+        if (c != delimiter) {
             current += c;
             continue;
         }
@@ -31,12 +31,16 @@ QList<TTemplatePart> SplitTemplate(const QString& text) {
     return parts;
 }
 
-QString TemplateReferences(const QList<TTemplatePart>& parts) {
+QStringList TemplateReferenceList(const QList<TTemplatePart>& parts) {
     QStringList ids;
     for (const TTemplatePart& part : parts)
         if (part.Reference)
             ids << part.Text;
-    return ids.join(u';');
+    return ids;
+}
+
+QString TemplateReferences(const QList<TTemplatePart>& parts) {
+    return TemplateReferenceList(parts).join(u';');
 }
 
 namespace {

@@ -16,8 +16,11 @@ struct TTemplatePart {
 // Splits a template at "#": text between a pair of "#" is a reference, text outside a
 // literal. Empty literals are dropped, an empty reference ("##") is kept, and text
 // after the last "#" stays literal even when a reference was left open.
-// "#12#年#13#号" gives 12, "年", 13, "号".
-QList<TTemplatePart> SplitTemplate(const QString& text);
+// "#12#年#13#号" gives 12, "年", 13, "号". Phrases split the same way at "$", "&"
+// and at "#" for their input slots.
+QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter = u'#');
+// The references of a template, in order.
+QStringList TemplateReferenceList(const QList<TTemplatePart>& parts);
 // The references of a template joined by ";".
 QString TemplateReferences(const QList<TTemplatePart>& parts);
 

@@ -388,11 +388,12 @@ bool TInSheetCtrl::LoadRecordData() {
 void TInSheetCtrl::ShowPhrases(TCustomField* field) {
     if (!field)
         return;
-    if (!SheetHooks().ShowPhrases) {
+    IPhrasePicker* picker = SheetHooks().PhrasePicker;
+    if (!picker) {
         ShowNotAvailable(QStringLiteral("取惯用语"));
         return;
     }
-    SheetHooks().ShowPhrases(field, RecItem.RecID, RecItem.BizID, UserID);
+    picker->ShowPhrases(field, RecItem.RecID, RecItem.BizID, UserID);
 }
 
 void TInSheetCtrl::LoadGroupInfo() {

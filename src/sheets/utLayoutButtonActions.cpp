@@ -25,15 +25,16 @@ using TButtonPtr = QPointer<TqxDBTextBtn>;
 // "setdisplayfield": the clerk chooses which columns of the detail table its grid
 // shows; every row keeps the choice in its DisplayField column.
 void ChooseDisplayFields(TCustomField* field, TCustomSheet* sheet) {
-    const auto& choose = SheetHooks().ChooseDisplayFields;
-    if (!choose) {
+    IDisplayFieldChooser* chooser = SheetHooks().DisplayFieldChooser;
+    if (!chooser) {
         ShowNotAvailable(QStringLiteral("选择显示字段"));
         return;
     }
     TSheetData* table = field->SheetDataOf();
     if (!table)
         return;
-    const std::optional<QString> list = choose(sheet->InSheetID(), field->InFieldID, table->DisplayFieldText);
+    const std::optional<QString> list =
+        chooser->ChooseDisplayFields(sheet->InSheetID(), field->InFieldID, table->DisplayFieldText);
     if (!list)
         return;
     table->DisplayFieldText = *list;

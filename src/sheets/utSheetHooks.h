@@ -19,22 +19,37 @@ struct TImpDocRelRequest {
     int UserID = 0;
 };
 
+// The phrase picker of text fields (command 1002): offers the phrases of the case's
+// business type, fills their references and slots, and pastes the chosen text into
+// the field's control.
+class IPhrasePicker {
+public:
+    virtual ~IPhrasePicker() = default;
+    // The text pasted into the field, or an empty text when nothing was chosen.
+    virtual QString ShowPhrases(TCustomField* field, int recId, int bizId, int userId) = 0;
+};
+
+// The detail-field selection window of a detail table ("setdisplayfield" buttons).
+class IDisplayFieldChooser {
+public:
+    virtual ~IDisplayFieldChooser() = default;
+    // The sheet, the detail field and the current comma list of InFieldIDs; the new
+    // list, or nothing when the clerk cancelled or the window could not be shown.
+    virtual std::optional<QString> ChooseDisplayFields(int inSheetId, int inFieldId,
+                                                       const QString& current) = 0;
+};
+
 // Windows of other parts of the program that sheets and layout buttons open. Those
-// parts register them at start-up; until one is registered, the action tells the
-// clerk that the function is not available yet.
+// parts register them at start-up (the registered objects are not owned); until one
+// is registered, the action tells the clerk that the function is not available yet.
 struct TSheetHooks {
-    // The detail-field selection window for a detail table: the sheet, the detail
-    // field and the current comma list of InFieldIDs; the new list, or nothing when
-    // the clerk cancelled.
-    std::function<std::optional<QString>(int inSheetId, int inFieldId, const QString& current)>
-        ChooseDisplayFields;
+    IDisplayFieldChooser* DisplayFieldChooser = nullptr;
     // Prepares the document relation window and, when that succeeds, shows it
     // modally; the request's ImpDocNum is the document it showed. Returns the
     // preparation's result: 0 shown, 1 no storage path configured, 2 the configured
     // path does not exist.
     std::function<int(TImpDocRelRequest& request)> ShowImpDocRelation;
-    // The phrase picker for a text field, with the case's RecID and BizID and the user.
-    std::function<void(TCustomField* field, int recId, int bizId, int userId)> ShowPhrases;
+    IPhrasePicker* PhrasePicker = nullptr;
 };
 
 TSheetHooks& SheetHooks();

@@ -11,6 +11,7 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxMdiWallpaper.h"
+#include "utNavigationPane.h"
 #include "utRecFile.h"
 
 #include <QAction>
@@ -199,7 +200,7 @@ void TReportDataMainForm::CreateActions() {
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
 
     // Commands whose work is not in the program yet stay visible but disabled.
-    for (const char* name : {"BtnReportQuery", "TaskPaneBtn"})
+    for (const char* name : {"BtnReportQuery"})
         Action(QString::fromLatin1(name))->setEnabled(false);
     // The four filing commands are hidden until the window is created.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
@@ -301,6 +302,7 @@ void TReportDataMainForm::FormCreate() {
     FMruList = LoadMru();
     LoadBizList();
     FExternalPrograms.Load(FProgramDir + QStringLiteral("OutReportProgram.Ini"));
+    FNavigationPane = new TNavigationPane(*this);
     // 6.
     setWindowTitle(QStringLiteral("电子报件平台"));
     // 7.
@@ -350,6 +352,8 @@ void TReportDataMainForm::FormDestroy() {
     FExternalPrograms = TExternalPrograms();
     if (!AppState().ConfigDbPresent)
         return;
+    delete FNavigationPane;
+    FNavigationPane = nullptr;
     FMruList.clear();
     FBizList.clear();
     SaveIniOptions();

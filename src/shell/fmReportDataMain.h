@@ -19,6 +19,7 @@ class QProgressBar;
 class QToolBar;
 class TDataMain;
 class TMDIWallpaper;
+class TNavigationPane;
 
 // One business type of the configuration as the new-case command offers it.
 struct TBizEntry {
@@ -62,6 +63,7 @@ public:
     QAction* Action(const QString& name) const;
     QLabel* HelpImage() const { return FImgHelp; }
     QWidget* HelpPanel() const { return FHelpPanel; }
+    TNavigationPane* NavigationPane() const { return FNavigationPane; }
     // Entries of the window list: (caption, form).
     QList<QPair<QString, QWidget*>> WindowListEntries() const;
 
@@ -133,6 +135,7 @@ private:
     QWidget* FHelpPanel = nullptr;
     QLabel* FImgHelp = nullptr;
     TMDIWallpaper* FWallpaper = nullptr;
+    TNavigationPane* FNavigationPane = nullptr;
     QMenu* FWindowMenu = nullptr;
     QList<QAction*> FWindowListActions;
     QList<QPair<QString, QPointer<QWidget>>> FWindowList;

@@ -20,6 +20,7 @@
 #include "platform/qxWaitCursor.h"
 #include "printing/windows/utPrnSheetItemType.h"
 #include "sheets/fmInSheetEdit.h"
+#include "sheets/fmSheetWindows.h"
 #include "sheets/utCaseFileHooks.h"
 #include "sheets/utInSheetItemType.h"
 #include "utAccessImport.h"
@@ -469,6 +470,7 @@ void DiscardNewRecFile(const QString& name, bool isNew) {
 
 void RegisterProgramClasses() {
     RegisterSheetClasses();
+    RegisterSheetWindows();
     RegisterDocumentClasses();
     RegisterPrintingClasses();
     RegisterGisClasses();

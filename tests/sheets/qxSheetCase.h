@@ -10,6 +10,7 @@
 #include "data/utDataSet.h"
 #include "data/utSqlite.h"
 #include "qxTestSupport.h"
+#include "sheets/qxDBGrid.h"
 #include "sheets/utFieldFactory.h"
 #include "sheets/utInSheet.h"
 #include "sheets/utInSheetCtrl.h"
@@ -138,6 +139,13 @@ public:
     T* Control(int inSheetId, const QString& name) const {
         const auto it = Hosts.find(inSheetId);
         return it == Hosts.end() ? nullptr : it->second->findChild<T*>(name);
+    }
+    // Whether a grid shows the column of that name.
+    static bool ColumnVisible(const Layout::TDBGrid* grid, const QString& column) {
+        for (const Layout::TDBGridColumn& col : grid->Columns)
+            if (col.FieldName == column)
+                return col.Visible;
+        return false;
     }
     // Types a value into a column of the current row through the data set.
     static void Put(TDataSet* ds, const QString& column, const QVariant& value) {

@@ -240,23 +240,25 @@ void TestLayoutButtons::columnChoiceGoesToEveryRow() {
     auto* grid = c.Control<Layout::TDBGrid>(208, QStringLiteral("grdJZD"));
     sheet->SetupGridColumns(c.Hosts[208].get());
     auto visible = [grid](const QString& column) {
-        for (const Layout::TDBGridColumn& col : grid->Columns)
-            if (col.FieldName == column)
-                return col.Visible;
-        return false;
+        return TSheetCase::ColumnVisible(grid, column);
     };
     // The read-only columns of the stored grid are the optional ones: hidden at first.
     QVERIFY(visible(QStringLiteral("JZDH")));
     QVERIFY(!visible(QStringLiteral("JBLX")) && !visible(QStringLiteral("BZ")));
 
-    QString offered;
-    SheetHooks().ChooseDisplayFields = [&offered](int inSheetId, int inFieldId, const QString& current) {
-        offered = QStringLiteral("%1/%2/%3").arg(inSheetId).arg(inFieldId).arg(current);
-        return std::optional<QString>(QStringLiteral("20807"));
-    };
+    // The window answers as a clerk who ticked 界标类型 would.
+    struct TChooser : IDisplayFieldChooser {
+        QString Offered;
+        std::optional<QString> ChooseDisplayFields(int inSheetId, int inFieldId,
+                                                   const QString& current) override {
+            Offered = QStringLiteral("%1/%2/%3").arg(inSheetId).arg(inFieldId).arg(current);
+            return QStringLiteral("20807");
+        }
+    } chooser;
+    SheetHooks().DisplayFieldChooser = &chooser;
     c.Control<TqxDBTextBtn>(208, QStringLiteral("btnJzdCols"))->click();
-    SheetHooks().ChooseDisplayFields = nullptr;
-    QCOMPARE(offered, QStringLiteral("208/20803/"));
+    SheetHooks().DisplayFieldChooser = nullptr;
+    QCOMPARE(chooser.Offered, QStringLiteral("208/20803/"));
     QVERIFY(visible(QStringLiteral("JBLX")) && !visible(QStringLiteral("BZ")));
     QVERIFY(sheet->Modified());
     QVERIFY(sheet->CanLeave());

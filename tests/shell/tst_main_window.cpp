@@ -201,7 +201,7 @@ void TestMainWindow::commandsCaptionsAndShortcuts_data() {
                            << "" << true;
     QTest::newRow("TaskPaneBtn") << "TaskPaneBtn"
                                  << "任务窗格(&T)"
-                                 << "" << false;
+                                 << "" << true;
 }
 
 void TestMainWindow::commandsCaptionsAndShortcuts() {
