@@ -85,7 +85,7 @@ fuzz)
         mkdir -p "$corpus"
         [ -d "fuzz/corpus/$name" ] && cp -rn "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
         echo "== $name: ${seconds}s"
-        QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 "$corpus" || failed+=("$name")
     done
     if [ ${#failed[@]} -gt 0 ]; then

@@ -58,20 +58,3 @@ QString TIniOptions::HelpImageFile() const {
         path += QLatin1Char('/');
     return path + ImageName;
 }
-
-TServiceSettings ReadServiceSettings(const QString& iniFile) {
-    const TIniFile ini(iniFile);
-    return {ini.ReadString(QStringLiteral("DXPWS"), QStringLiteral("WSURL"), QString()),
-            ini.ReadString(QStringLiteral("DXPWS"), QStringLiteral("UserCode"), QString())};
-}
-
-bool WriteServiceSettings(const QString& iniFile, const TServiceSettings& settings, QString* error) {
-    TIniFile ini(iniFile);
-    ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("WSURL"), settings.WSURL);
-    ini.WriteString(QStringLiteral("DXPWS"), QStringLiteral("UserCode"), settings.UserCode);
-    if (!ini.Changed() || ini.UpdateFile())
-        return true;
-    if (error)
-        *error = ini.ErrorString();
-    return false;
-}

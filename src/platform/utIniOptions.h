@@ -28,15 +28,3 @@ public:
     // Folder + file name of the help picture.
     QString HelpImageFile() const;
 };
-
-// The exchange service's address and the receiving unit's code, section DXPWS of
-// ReportData.Ini; missing keys read as empty texts.
-struct TServiceSettings {
-    QString WSURL;
-    QString UserCode;
-    bool operator==(const TServiceSettings&) const = default;
-};
-TServiceSettings ReadServiceSettings(const QString& iniFile);
-// Writes both keys (only when they differ from the file's); false, with the reason
-// in error, when the file cannot be written.
-bool WriteServiceSettings(const QString& iniFile, const TServiceSettings& settings, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "fmSetting.h"
 
+#include "exchange/client/utServiceSettings.h"
 #include "platform/qxPrompter.h"
 #include "platform/utIniOptions.h"
 
@@ -89,7 +90,7 @@ TSettingForm::TSettingForm(const QString& programDir, const QString& iniFile, QW
     connect(btnOK, &QPushButton::clicked, this, &TSettingForm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const TServiceSettings service = ReadServiceSettings(FIniFile);
+    const TServiceSettings service = ReadServiceSettings(ServiceDir());
     edtWSURL->setText(service.WSURL);
     edtUserCode->setText(service.UserCode);
 }
@@ -112,6 +113,11 @@ void TSettingForm::GetOptions(TIniOptions& options) const {
     options.ImagePath =
         FHelpImagePath.isEmpty() ? QString() : QDir::toNativeSeparators(picture.path() + QLatin1Char('/'));
     options.ImageName = picture.fileName();
+}
+
+QString TSettingForm::ServiceDir() const {
+    // The service settings live in the settings file's folder.
+    return QFileInfo(FIniFile).absolutePath() + QLatin1Char('/');
 }
 
 QString TSettingForm::HelpImagePath() const {
@@ -139,7 +145,7 @@ void TSettingForm::btnHelpImageClick() {
 
 void TSettingForm::btnOKClick() {
     QString error;
-    if (!WriteServiceSettings(FIniFile, {edtWSURL->text(), edtUserCode->text()}, &error)) {
+    if (!WriteServiceSettings(ServiceDir(), edtUserCode->text(), edtWSURL->text(), &error)) {
         // The dialog stays open: the address the clerk typed is not lost.
         ShowError(QStringLiteral("不能保存设置到%1：%2").arg(QDir::toNativeSeparators(FIniFile), error));
         return;

@@ -28,6 +28,7 @@ public Q_SLOTS:
     void btnOKClick();
 
 private:
+    QString ServiceDir() const;
     QString FProgramDir;
     QString FIniFile;
     QString FHelpImagePath;

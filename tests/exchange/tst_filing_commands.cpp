@@ -534,11 +534,16 @@ void TestFilingCommands::uploadCancelledRecordsNothing() {
 void TestFilingCommands::uploadWithoutPackage() {
     QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
     OpenCase(1, true);
-    // No package made yet, and packing does not make one: the command stops quietly.
+    // No package made yet: the upload runs the packing command first. Without a case
+    // window it has nothing to pack and says so; the upload then stops without
+    // another word and nothing reaches the service.
+    StartService();
     AppState().LastPackagePath.clear();
     AppState().PackageDone = false;
     FForm->Action(QStringLiteral("BtnUpLoad"))->trigger();
-    QVERIFY(FPrompter->Calls().isEmpty());
+    QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("请先打开一个电子报件文件！")});
+    QVERIFY(AppState().LastPackagePath.isEmpty());
+    QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from receive")).toInt(), 0);
 }
 
 void TestFilingCommands::identityNeedsACode() {

@@ -34,9 +34,14 @@ TServiceSettings ReadServiceSettings(const QString& programDir) {
     return s;
 }
 
-bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl) {
+bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl,
+                          QString* error) {
     TIniFile ini(IniPath(programDir));
-    ini.WriteString(kSection, QStringLiteral("UserCode"), userCode);
     ini.WriteString(kSection, QStringLiteral("WSURL"), wsurl);
-    return ini.UpdateFile();
+    ini.WriteString(kSection, QStringLiteral("UserCode"), userCode);
+    if (!ini.Changed() || ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
 }

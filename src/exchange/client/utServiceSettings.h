@@ -22,5 +22,7 @@ inline const QString kDefaultServiceHost = QStringLiteral("http://www.landfiling
 
 // programDir ends with '/'. Missing keys give empty texts and the defaults above.
 TServiceSettings ReadServiceSettings(const QString& programDir);
-// Writes UserCode and WSURL; false when the file cannot be written.
-bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl);
+// Writes UserCode and WSURL, only when they differ from the file's; false, with the
+// reason in error, when the file cannot be written.
+bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl,
+                          QString* error = nullptr);
