@@ -9,8 +9,9 @@
 int main(int argc, char* argv[]) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "电子报件平台 needs a graphical display, and none was found (DISPLAY is not set).\n"
-                             "Start it from a desktop session, or under a virtual display: xvfb-run -a %s\n",
+        std::fprintf(stderr,
+                     "电子报件平台 needs a graphical display, and none was found (DISPLAY is not set).\n"
+                     "Start it from a desktop session, or under a virtual display: xvfb-run -a %s\n",
                      argv[0]);
         return 2;
     }

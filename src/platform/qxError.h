@@ -7,7 +7,8 @@
 // can be shown to the user as it stands; commands catch it at their boundary.
 class EQxError : public std::runtime_error {
 public:
-    explicit EQxError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EQxError(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
     const QString& Message() const { return FMessage; }
 
 private:

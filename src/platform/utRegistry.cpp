@@ -14,7 +14,9 @@ struct TLocation {
 
 // "Software\Org\App\Rest\Of\Key" → settings of (Org, App) and the group "Rest/Of/Key".
 TLocation Open(TRegistry::TScope scope, const QString& keyPath) {
-    QStringList parts = QString(keyPath).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QStringList parts = QString(keyPath)
+                            .replace(QLatin1Char('/'), QLatin1Char('\\'))
+                            .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
     const QString org = parts.isEmpty() ? QStringLiteral("Norvalis") : parts.takeFirst();
@@ -22,20 +24,23 @@ TLocation Open(TRegistry::TScope scope, const QString& keyPath) {
     TLocation location;
     location.Group = parts.join(QLatin1Char('/'));
     if (!GTestRoot.isEmpty()) {
-        const QString hive = scope == TRegistry::CurrentUser ? QStringLiteral("HKCU") : QStringLiteral("HKLM");
+        const QString hive =
+            scope == TRegistry::CurrentUser ? QStringLiteral("HKCU") : QStringLiteral("HKLM");
         location.Settings = std::make_unique<QSettings>(
-            QDir(GTestRoot).filePath(hive + QLatin1Char('/') + org + QLatin1Char('/') + app + QStringLiteral(".ini")),
+            QDir(GTestRoot).filePath(hive + QLatin1Char('/') + org + QLatin1Char('/') + app +
+                                     QStringLiteral(".ini")),
             QSettings::IniFormat);
         return location;
     }
 #ifdef Q_OS_WIN
     const QString hive = scope == TRegistry::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
                                                          : QStringLiteral("HKEY_LOCAL_MACHINE");
-    location.Settings = std::make_unique<QSettings>(hive + QStringLiteral("\\Software\\") + org + QLatin1Char('\\') + app,
-                                                    QSettings::NativeFormat);
+    location.Settings = std::make_unique<QSettings>(
+        hive + QStringLiteral("\\Software\\") + org + QLatin1Char('\\') + app, QSettings::NativeFormat);
 #else
     location.Settings = std::make_unique<QSettings>(
-        QSettings::IniFormat, scope == TRegistry::CurrentUser ? QSettings::UserScope : QSettings::SystemScope, org, app);
+        QSettings::IniFormat, scope == TRegistry::CurrentUser ? QSettings::UserScope : QSettings::SystemScope,
+        org, app);
 #endif
     return location;
 }
@@ -68,7 +73,8 @@ bool TRegistry::ValueExists(const QString& keyPath, const QString& name) const {
     return location.Settings->contains(Key(location, name));
 }
 
-QString TRegistry::ReadString(const QString& keyPath, const QString& name, const QString& defaultValue) const {
+QString TRegistry::ReadString(const QString& keyPath, const QString& name,
+                              const QString& defaultValue) const {
     TLocation location = Open(FScope, keyPath);
     return location.Settings->value(Key(location, name), defaultValue).toString();
 }

@@ -15,7 +15,8 @@ public:
 
     bool KeyExists(const QString& keyPath) const;
     bool ValueExists(const QString& keyPath, const QString& name) const;
-    QString ReadString(const QString& keyPath, const QString& name, const QString& defaultValue = QString()) const;
+    QString ReadString(const QString& keyPath, const QString& name,
+                       const QString& defaultValue = QString()) const;
     int ReadInteger(const QString& keyPath, const QString& name, int defaultValue) const;
     bool ReadBool(const QString& keyPath, const QString& name, bool defaultValue) const;
     void WriteString(const QString& keyPath, const QString& name, const QString& value);

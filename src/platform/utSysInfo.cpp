@@ -56,7 +56,8 @@ QString FormatMemoryKB(qint64 kilobytes) {
 TOsVersion OsVersion() {
     TOsVersion v;
     const QString kernel = QSysInfo::kernelVersion();
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(kernel);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(kernel);
     if (m.hasMatch()) {
         v.Major = m.captured(1).toInt();
         v.Minor = m.captured(2).toInt();
@@ -85,7 +86,12 @@ QString OsVersionText(const TOsVersion& v) {
     if (!v.Known)
         return QStringLiteral("%1 %2.%3").arg(v.Name).arg(v.Major).arg(v.Minor);
     if (!v.Extra.isEmpty())
-        return QStringLiteral("%1 %2.%3(Build %4:%5)").arg(v.Name).arg(v.Major).arg(v.Minor).arg(v.Build).arg(v.Extra);
+        return QStringLiteral("%1 %2.%3(Build %4:%5)")
+            .arg(v.Name)
+            .arg(v.Major)
+            .arg(v.Minor)
+            .arg(v.Build)
+            .arg(v.Extra);
     return QStringLiteral("%1 %2.%3(Build %4)").arg(v.Name).arg(v.Major).arg(v.Minor).arg(v.Build);
 }
 

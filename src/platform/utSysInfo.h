@@ -11,7 +11,7 @@ qint64 PhysicalMemoryKB();
 QString FormatMemoryKB(qint64 kilobytes);
 
 struct TOsVersion {
-    QString Name;      // "Windows NT", "Linux", …
+    QString Name; // "Windows NT", "Linux", …
     int Major = 0;
     int Minor = 0;
     int Build = 0;

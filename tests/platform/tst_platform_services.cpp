@@ -25,10 +25,14 @@ private Q_SLOTS:
 void TestPlatformServices::filterConversion_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("one") << "Access文件|*.MDB" << "Access文件 (*.MDB)";
-    QTest::newRow("two patterns") << "图片|*.jpg;*.bmp" << "图片 (*.jpg *.bmp)";
-    QTest::newRow("several") << "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*" << "文本文件 (*.txt);;所有文件 (*.*)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one") << "Access文件|*.MDB"
+                         << "Access文件 (*.MDB)";
+    QTest::newRow("two patterns") << "图片|*.jpg;*.bmp"
+                                  << "图片 (*.jpg *.bmp)";
+    QTest::newRow("several") << "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"
+                             << "文本文件 (*.txt);;所有文件 (*.*)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPlatformServices::filterConversion() {
@@ -74,7 +78,8 @@ void TestPlatformServices::registryKeysAndValues() {
     QVERIFY(!machine.ValueExists(key, QStringLiteral("Path")));
     machine.WriteString(QStringLiteral("SOFTWARE\\Norvalis\\QX700\\Client"), QStringLiteral("TempSysPath"),
                         QStringLiteral("/tmp/qx"));
-    QCOMPARE(machine.ReadString(QStringLiteral("SOFTWARE\\Norvalis\\QX700\\Client"), QStringLiteral("TempSysPath")),
+    QCOMPARE(machine.ReadString(QStringLiteral("SOFTWARE\\Norvalis\\QX700\\Client"),
+                                QStringLiteral("TempSysPath")),
              QStringLiteral("/tmp/qx"));
 }
 

@@ -22,8 +22,9 @@ private:
 
 QSqlDatabase TestConfigDb::Open(const QString& path) {
     const QString name = QStringLiteral("cfg%1").arg(quintptr(this));
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.close();
     db.setDatabaseName(path);
     db.open();
@@ -33,49 +34,76 @@ QSqlDatabase TestConfigDb::Open(const QString& path) {
 void TestConfigDb::demoHasEveryTableAndView_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("columns");
-    QTest::newRow("tcBiz") << "tcBiz" << "BizID,BizName,DisplayOrder";
-    QTest::newRow("tcbizalias") << "tcbizalias" << "bizid,bizaliasname,impdocgroupid";
-    QTest::newRow("tcWFProcDef") << "tcWFProcDef" << "ProcDefID,BizID";
-    QTest::newRow("vcReceiveGroupExpand") << "vcReceiveGroupExpand" << "GroupID,GroupName,GroupLevel";
-    QTest::newRow("vcReceiveGroupBiz") << "vcReceiveGroupBiz" << "GroupID,BizID,BizName,DisplayOrder";
-    QTest::newRow("tcInSheet") << "tcInSheet" << "InSheetID,InSheetName,InSheetTypeID,InSheetPhyName,DisplayOrder";
-    QTest::newRow("tcBizInSheet") << "tcBizInSheet" << "BizID,InSheetID";
-    QTest::newRow("tcInField") << "tcInField"
-                               << "InFieldID,InSheetID,InFieldName,InFieldDescription,InFieldTypeID,"
-                                  "InFieldTypeIntInfo,InFieldTypeCharInfo,SeniorInFieldID,DataTypeID,"
-                                  "InFieldProperty,InFieldDefault,ListTypeContent,UpdateField,AppendOperationInfo";
-    QTest::newRow("vcInField") << "vcInField"
-                               << "InFieldID,InSheetID,InFieldName,InFieldTypeID,SeniorInFieldID,InSheetPhyName,"
-                                  "InSheetOwner,SourceOwner,SourcePhyName,SourceSheetID,SourceFieldName,"
-                                  "SourceFieldTypeID,AppendOperationInfo";
-    QTest::newRow("tcInSheetDesign") << "tcInSheetDesign"
-                                     << "InSheetID,FormColor,FieldBackColor,FieldForeColor,Content,Script,NewSaveFlag";
-    QTest::newRow("TcInSheetGroup") << "TcInSheetGroup"
-                                    << "GroupID,GroupName,SeniorGroupID,DisplayOrder,GroupTypeID,GroupProperty,"
-                                       "AddRecordHint,BizID";
-    QTest::newRow("tcInsheetGroupDetail") << "tcInsheetGroupDetail" << "GroupID,InSheetID,SeniorInFieldID,Property";
-    QTest::newRow("TcGroupDisplayField") << "TcGroupDisplayField" << "GroupID,InFieldID,DisplayOrder";
-    QTest::newRow("tcImpDocType") << "tcImpDocType"
-                                  << "ImpDocID,BizID,ImpDocName,ImpDocDescription,DefaultCount,AppendDes,DisplayOrder";
-    QTest::newRow("tcimpdocgroupdetail") << "tcimpdocgroupdetail" << "impdocgroupid,impdocid";
-    QTest::newRow("tcPrnSheet") << "tcPrnSheet"
-                                << "PrnSheetID,PrnSheetName,PrnSheetTypeID,DefaultPrintName,BizID,InSheetID,DisplayOrder";
-    QTest::newRow("tcPrnSheetDesign") << "tcPrnSheetDesign" << "PrnSheetID,FormTag,Content,InSheetIDs,Property";
-    QTest::newRow("tcPhrase") << "tcPhrase" << "PhraseID,PhraseCode,PhraseContent,BizID,DisplayOrder";
-    QTest::newRow("tcCanton") << "tcCanton" << "CantonID,CantonName,CantonCode,SeniorID";
-    QTest::newRow("tcSysInfoOption") << "tcSysInfoOption" << "OptionID,IntOption";
-    QTest::newRow("tcReportHistory") << "tcReportHistory"
-                                     << "ReceiveID,ReceiveFlag,UnitName,ItemName,UploadDate,CheckResult,ReplyResult";
-    QTest::newRow("toRec") << "toRec" << "RecID,BizID,RecYear,RecYearNum,ProcDefID,RecGUID,RecDispNum";
-    QTest::newRow("toRecAct") << "toRecAct" << "RecID";
-    QTest::newRow("toRecPub") << "toRecPub" << "RecID,BizAliasName,AcceptNo";
-    QTest::newRow("toRecImpDoc") << "toRecImpDoc"
-                                 << "RecID,ImpDocNum,ImpDocID,ImpDocName,ImpDocDescription,ImpDocCount,AppendDes,"
-                                    "ImpDocPages,DisplayOrder,RecordGUID,PartID";
-    QTest::newRow("toRecImpDocPage") << "toRecImpDocPage"
-                                     << "RecID,ImpDocNum,ImpDocPage,DisplayOrder,ImpDocSaveType,ImpDocStorageLoc,"
-                                        "ImpDocContentID,PartID";
-    QTest::newRow("toBiz1GroupInfo") << "toBiz1GroupInfo" << "RecID,GroupID,DetailNum1,GroupSeniorID,RecordGUID";
+    QTest::newRow("tcBiz") << "tcBiz"
+                           << "BizID,BizName,DisplayOrder";
+    QTest::newRow("tcbizalias") << "tcbizalias"
+                                << "bizid,bizaliasname,impdocgroupid";
+    QTest::newRow("tcWFProcDef") << "tcWFProcDef"
+                                 << "ProcDefID,BizID";
+    QTest::newRow("vcReceiveGroupExpand") << "vcReceiveGroupExpand"
+                                          << "GroupID,GroupName,GroupLevel";
+    QTest::newRow("vcReceiveGroupBiz") << "vcReceiveGroupBiz"
+                                       << "GroupID,BizID,BizName,DisplayOrder";
+    QTest::newRow("tcInSheet") << "tcInSheet"
+                               << "InSheetID,InSheetName,InSheetTypeID,InSheetPhyName,DisplayOrder";
+    QTest::newRow("tcBizInSheet") << "tcBizInSheet"
+                                  << "BizID,InSheetID";
+    QTest::newRow("tcInField")
+        << "tcInField"
+        << "InFieldID,InSheetID,InFieldName,InFieldDescription,InFieldTypeID,"
+           "InFieldTypeIntInfo,InFieldTypeCharInfo,SeniorInFieldID,DataTypeID,"
+           "InFieldProperty,InFieldDefault,ListTypeContent,UpdateField,AppendOperationInfo";
+    QTest::newRow("vcInField")
+        << "vcInField"
+        << "InFieldID,InSheetID,InFieldName,InFieldTypeID,SeniorInFieldID,InSheetPhyName,"
+           "InSheetOwner,SourceOwner,SourcePhyName,SourceSheetID,SourceFieldName,"
+           "SourceFieldTypeID,AppendOperationInfo";
+    QTest::newRow("tcInSheetDesign")
+        << "tcInSheetDesign"
+        << "InSheetID,FormColor,FieldBackColor,FieldForeColor,Content,Script,NewSaveFlag";
+    QTest::newRow("TcInSheetGroup")
+        << "TcInSheetGroup"
+        << "GroupID,GroupName,SeniorGroupID,DisplayOrder,GroupTypeID,GroupProperty,"
+           "AddRecordHint,BizID";
+    QTest::newRow("tcInsheetGroupDetail") << "tcInsheetGroupDetail"
+                                          << "GroupID,InSheetID,SeniorInFieldID,Property";
+    QTest::newRow("TcGroupDisplayField") << "TcGroupDisplayField"
+                                         << "GroupID,InFieldID,DisplayOrder";
+    QTest::newRow("tcImpDocType")
+        << "tcImpDocType"
+        << "ImpDocID,BizID,ImpDocName,ImpDocDescription,DefaultCount,AppendDes,DisplayOrder";
+    QTest::newRow("tcimpdocgroupdetail") << "tcimpdocgroupdetail"
+                                         << "impdocgroupid,impdocid";
+    QTest::newRow("tcPrnSheet")
+        << "tcPrnSheet"
+        << "PrnSheetID,PrnSheetName,PrnSheetTypeID,DefaultPrintName,BizID,InSheetID,DisplayOrder";
+    QTest::newRow("tcPrnSheetDesign") << "tcPrnSheetDesign"
+                                      << "PrnSheetID,FormTag,Content,InSheetIDs,Property";
+    QTest::newRow("tcPhrase") << "tcPhrase"
+                              << "PhraseID,PhraseCode,PhraseContent,BizID,DisplayOrder";
+    QTest::newRow("tcCanton") << "tcCanton"
+                              << "CantonID,CantonName,CantonCode,SeniorID";
+    QTest::newRow("tcSysInfoOption") << "tcSysInfoOption"
+                                     << "OptionID,IntOption";
+    QTest::newRow("tcReportHistory")
+        << "tcReportHistory"
+        << "ReceiveID,ReceiveFlag,UnitName,ItemName,UploadDate,CheckResult,ReplyResult";
+    QTest::newRow("toRec") << "toRec"
+                           << "RecID,BizID,RecYear,RecYearNum,ProcDefID,RecGUID,RecDispNum";
+    QTest::newRow("toRecAct") << "toRecAct"
+                              << "RecID";
+    QTest::newRow("toRecPub") << "toRecPub"
+                              << "RecID,BizAliasName,AcceptNo";
+    QTest::newRow("toRecImpDoc")
+        << "toRecImpDoc"
+        << "RecID,ImpDocNum,ImpDocID,ImpDocName,ImpDocDescription,ImpDocCount,AppendDes,"
+           "ImpDocPages,DisplayOrder,RecordGUID,PartID";
+    QTest::newRow("toRecImpDocPage")
+        << "toRecImpDocPage"
+        << "RecID,ImpDocNum,ImpDocPage,DisplayOrder,ImpDocSaveType,ImpDocStorageLoc,"
+           "ImpDocContentID,PartID";
+    QTest::newRow("toBiz1GroupInfo") << "toBiz1GroupInfo"
+                                     << "RecID,GroupID,DetailNum1,GroupSeniorID,RecordGUID";
 }
 
 void TestConfigDb::demoHasEveryTableAndView() {
@@ -139,7 +167,8 @@ void TestConfigDb::errorNamesFileAndLine() {
     QTemporaryDir src;
     QFile f(src.filePath(QStringLiteral("01_bad.sql")));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("CREATE TABLE a (x INTEGER);\n\n-- a comment\nINSERT INTO a VALUES (1);\nINSERT INTO nosuch VALUES (2);\n");
+    f.write("CREATE TABLE a (x INTEGER);\n\n-- a comment\nINSERT INTO a VALUES (1);\nINSERT INTO nosuch "
+            "VALUES (2);\n");
     f.close();
     TConfigDbBuilder builder;
     QVERIFY(!builder.Build({src.path()}, src.filePath(QStringLiteral("out.db"))));
