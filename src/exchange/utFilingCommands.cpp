@@ -26,21 +26,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcFiling, "qx.exchange.filing")
 
-// The wait window while the service or a plug-in is at work.
-struct TWait {
-    explicit TWait(const QString& text) {
-        ShowWaitWindow();
-        SetWaitText(text);
-    }
-    ~TWait() { CloseWaitWindow(); }
-};
-
-std::unique_ptr<DataExchangeSRVSoap> MakeProxy() {
-    // The settings are read afresh for every step that talks to the service.
-    const TServiceSettings settings = ReadServiceSettings(AppState().ProgramDir);
-    return GetDataExchangeSRVSoap(true, settings.WSURL, settings);
-}
-
 // Sends the package D + N; sets the receive identifier. EExchangeError, its message
 // saying how far the upload got, when it does not complete.
 void UploadPackage(IFilingHost& host, const QString& dir, const QString& fileName, const QString& report,
@@ -49,7 +34,7 @@ void UploadPackage(IFilingHost& host, const QString& dir, const QString& fileNam
     const TServiceSettings settings = ReadServiceSettings(AppState().ProgramDir);
     std::unique_ptr<DataExchangeSRVSoap> proxy;
     {
-        TWait wait(QStringLiteral("正在连接数据交换服务..."));
+        TWaitWindow wait(QStringLiteral("正在连接数据交换服务..."));
         proxy = GetDataExchangeSRVSoap(true, settings.WSURL, settings);
     }
     const TFilingState& filing = FilingState();
@@ -107,6 +92,12 @@ void RecordUpload() {
 
 } // namespace
 
+std::unique_ptr<DataExchangeSRVSoap> MakeProxy() {
+    // The settings are read afresh for every step that talks to the service.
+    const TServiceSettings settings = ReadServiceSettings(AppState().ProgramDir);
+    return GetDataExchangeSRVSoap(true, settings.WSURL, settings);
+}
+
 TReviewState ReadReviewState(int receiveID) {
     TReviewState state;
     std::unique_ptr<DataExchangeSRVSoap> proxy = MakeProxy();
@@ -125,7 +116,7 @@ int ConfirmFilingUnit(QWidget* parent) {
         return -1;
     TCantonAnswer answer;
     try {
-        TWait wait(QStringLiteral("正在校验身份..."));
+        TWaitWindow wait(QStringLiteral("正在校验身份..."));
         std::unique_ptr<DataExchangeSRVSoap> proxy = MakeProxy();
         const QString text = proxy->GetCantonInfo(confirm.HumanCode(), confirm.Password());
         confirm.ClearPassword();
@@ -158,7 +149,7 @@ void RunDataCheckCommand(IFilingHost& host) {
         const int bizID = host.CaseBizID();
         if (bizID <= 0)
             throw EQxError(QStringLiteral("no business"));
-        TWait wait(QStringLiteral("正在检查数据..."));
+        TWaitWindow wait(QStringLiteral("正在检查数据..."));
         result = RunDataCheckPlugin(AppState().ProgramDir, bizID, TDataCheckExport::DataCheck, file);
     } catch (const EDataCheckPluginError& e) {
         ShowError(e.Message());
@@ -192,7 +183,7 @@ void RunUploadCommand(IFilingHost& host) {
     TDataCheckResult check;
     try {
         const int bizID = host.CaseBizID();
-        TWait wait(QStringLiteral("正在检查数据..."));
+        TWaitWindow wait(QStringLiteral("正在检查数据..."));
         check = RunDataCheckPlugin(state.ProgramDir, bizID, TDataCheckExport::ZipDataCheck,
                                    state.LastPackagePath);
     } catch (const EDataCheckPluginError& e) {
@@ -233,7 +224,7 @@ void RunUploadCommand(IFilingHost& host) {
         message = QStringLiteral("网上申报成功，申报材料的预收件标识为：") + QString::number(receiveID) +
                   QStringLiteral("，请记录该标识号码，以供查询！");
         try {
-            TWait wait(QStringLiteral("正在查询审批结果..."));
+            TWaitWindow wait(QStringLiteral("正在查询审批结果..."));
             const TReviewState review = ReadReviewState(receiveID);
             if (!review.Report.isEmpty())
                 report = review.Report;
@@ -262,7 +253,7 @@ void RunModPasswordCommand(IFilingHost& host) {
         return;
     QString answer;
     try {
-        TWait wait(QStringLiteral("正在连接数据交换服务..."));
+        TWaitWindow wait(QStringLiteral("正在连接数据交换服务..."));
         std::unique_ptr<DataExchangeSRVSoap> proxy = MakeProxy();
         answer = proxy->ModifyPassword(form.HumanCode(), form.OldPassword(), form.NewPassword());
     } catch (const EQxError& e) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class DataExchangeSRVSoap;
 class QWidget;
 
 // What the filing commands need from the main window: the open case's business, the
@@ -29,6 +31,10 @@ void RunDataCheckCommand(IFilingHost& host);
 void RunUploadCommand(IFilingHost& host);
 // "修改密码" on the service.
 void RunModPasswordCommand(IFilingHost& host);
+
+// A proxy for the service the program folder's settings name (read afresh for every
+// step that talks to the service). EExchangeError when it cannot be made.
+std::unique_ptr<DataExchangeSRVSoap> MakeProxy();
 
 // The identity dialog, the service's verdict on the filer, and the filing-unit
 // dialog: 0 when the filer was confirmed and the dialog accepted, -1 otherwise.

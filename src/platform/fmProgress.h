@@ -30,3 +30,15 @@ void ShowWaitWindow();
 void SetWaitText(const QString& text);
 void CloseWaitWindow();
 TProgressForm* WaitWindow();
+
+// The wait window with a text for the duration of a scope, closed on every way out.
+class TWaitWindow {
+public:
+    explicit TWaitWindow(const QString& text) {
+        ShowWaitWindow();
+        SetWaitText(text);
+    }
+    ~TWaitWindow() { CloseWaitWindow(); }
+    TWaitWindow(const TWaitWindow&) = delete;
+    TWaitWindow& operator=(const TWaitWindow&) = delete;
+};

@@ -143,6 +143,7 @@ void TReportDataMainForm::CreateActions() {
     connect(a, &QAction::triggered, this, &TReportDataMainForm::BtnUpLoadClick);
     a = MakeAction(QStringLiteral("BtnReportQuery"), QStringLiteral("报件查询"));
     a->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::BtnReportQueryClick);
     a = MakeAction(QStringLiteral("ConfBtn"), QStringLiteral("设置(&S)"));
     a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     connect(a, &QAction::triggered, this, &TReportDataMainForm::ConfBtnClick);
@@ -199,9 +200,6 @@ void TReportDataMainForm::CreateActions() {
     MakeAction(QStringLiteral("Tree"), QStringLiteral("目录"));
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
 
-    // Commands whose work is not in the program yet stay visible but disabled.
-    for (const char* name : {"BtnReportQuery"})
-        Action(QString::fromLatin1(name))->setEnabled(false);
     // The four filing commands are hidden until the window is created.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
         Action(QString::fromLatin1(name))->setVisible(false);

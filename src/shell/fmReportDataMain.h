@@ -96,6 +96,7 @@ public Q_SLOTS:
     void BtnDataCheckClick();
     void BtnUpLoadClick();
     void BtnModPasswordClick();
+    void BtnReportQueryClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

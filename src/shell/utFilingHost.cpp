@@ -3,6 +3,7 @@
 #include "fmReportDataMain.h"
 #include "utRecFile.h"
 
+#include "exchange/fmReportQuery.h"
 #include "exchange/utFilingCommands.h"
 
 #include <QCoreApplication>
@@ -54,4 +55,8 @@ void TReportDataMainForm::BtnUpLoadClick() {
 void TReportDataMainForm::BtnModPasswordClick() {
     TMainFilingHost host(*this);
     RunModPasswordCommand(host);
+}
+
+void TReportDataMainForm::BtnReportQueryClick() {
+    ShowFilingQuery(this);
 }

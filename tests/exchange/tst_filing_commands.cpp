@@ -14,10 +14,12 @@
 #include "exchange/fmReportCheckResult.h"
 #include "exchange/fmReportCheckReturn.h"
 #include "exchange/fmReportDataInfo.h"
+#include "exchange/fmReportQuery.h"
 #include "exchange/fmUploadProgress.h"
 #include "exchange/qxCheckMarks.h"
 #include "exchange/utFilingCommands.h"
 #include "exchange/utFilingState.h"
+#include "exchange/utReportQuery.h"
 #include "platform/qxPrompter.h"
 #include "platform/utIniFile.h"
 #include "shell/fmReportDataMain.h"
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -155,6 +159,7 @@ private Q_SLOTS:
     void passwordChange();
     void returnFormLaysOutStructuredReports();
     void returnFormFlatReportAndModeOne();
+    void queryAfterUpload();
 
 private:
     void OpenCase(int bizID, bool complete);
@@ -686,6 +691,83 @@ void TestFilingCommands::returnFormFlatReportAndModeOne() {
     QTest::mouseClick(receiptBtn, Qt::LeftButton);
     QCOMPARE(receiptOf, 100200);
     SetReceiptHandler(nullptr);
+}
+
+// The clerk's road after an upload: the reviewer receives the filing and replies on
+// the service's command line, the clerk asks about it in "报件查询", opens the reply
+// and finds the filing in the history.
+void TestFilingCommands::queryAfterUpload() {
+    QVERIFY(InstallPlugin(FDir->Path(), QStringLiteral("dc1"), QStringLiteral("dc1")));
+    OpenCase(1, true);
+    StartService();
+    ExpectConfirm(QStringLiteral("330400001"), QStringLiteral("pw-330400"));
+    TSeenInfo info;
+    ExpectInfo(info, QStringLiteral("城西安置房项目"));
+    TSeenReturn seen;
+    ExpectReturnForm(seen);
+    FForm->Action(QStringLiteral("BtnUpLoad"))->trigger();
+    const int id = FilingState().ReceiveID;
+    QVERIFY(seen.Shown);
+    QVERIFY(id > 0);
+
+    const QByteArray reply = RandomBytes(1500000);
+    const QString replyFile = FServer->TempPath(QStringLiteral("城西安置房项目批复.pdf"));
+    QFile f(replyFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(reply);
+    f.close();
+    QVERIFY2(FServer->Run(QStringLiteral("review"),
+                          {QStringLiteral("--id"), QString::number(id), QStringLiteral("--receive-flag"),
+                           QStringLiteral("1"), QStringLiteral("--reply-file"), replyFile}),
+             qPrintable(FServer->Error()));
+
+    QTemporaryDir replies;
+    SetReplyRootDir(replies.path());
+    QStringList opened;
+    QByteArray openedBytes;
+    SetReplyOpener([&](const QString& path) {
+        opened << path;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            openedBytes = file.readAll();
+        return 42;
+    });
+    QStringList fields, historyRow;
+    QString replyCaption, verdictCaption;
+    WhenModalShows<TReportQueryForm>([&](TReportQueryForm& form) {
+        auto* edit = form.findChild<QLineEdit*>(QStringLiteral("edtReceiveID"));
+        TypeText(edit, QString::number(id));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtnQuery")), Qt::LeftButton);
+        for (const char* name : {"edtRecID", "edtUnitName", "edtItemName", "edtBizName", "edtCanton"})
+            fields << form.findChild<QLineEdit*>(QLatin1String(name))->text();
+        replyCaption = form.findChild<QPushButton*>(QStringLiteral("GetReplyBtn"))->text();
+        verdictCaption = form.findChild<QPushButton*>(QStringLiteral("ViewCheckResultBtn"))->text();
+        SaveShot(&form, QStringLiteral("query_after_upload"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("GetReplyBtn")), Qt::LeftButton);
+        auto* pages = form.findChild<QTabWidget*>(QStringLiteral("Pages"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+        auto* grid = form.findChild<QTableView*>(QStringLiteral("HistoryList"));
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            historyRow << grid->model()->index(0, c).data().toString();
+        SaveShot(&form, QStringLiteral("query_history_after_upload"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtnCancel")), Qt::LeftButton);
+    });
+    QVERIFY(FForm->Action(QStringLiteral("BtnReportQuery"))->isEnabled());
+    FForm->Action(QStringLiteral("BtnReportQuery"))->trigger();
+    SetReplyOpener({});
+    SetReplyRootDir(QString());
+
+    QVERIFY2(FPrompter->Calls().isEmpty(), qPrintable(FPrompter->Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(fields, (QStringList{QString::number(id), QString(), QStringLiteral("城西安置房项目"),
+                                  QStringLiteral("建设用地审批"), QStringLiteral("秀洲区")}));
+    QCOMPARE(replyCaption, QStringLiteral("打开批复"));
+    QCOMPARE(verdictCaption, QStringLiteral("通过"));
+    QCOMPARE(opened, QStringList{replies.path() + QStringLiteral("/%1/城西安置房项目批复.pdf").arg(id)});
+    QVERIFY(openedBytes == reply);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(historyRow, (QStringList{QString::number(id), QStringLiteral("是"), QString(),
+                                      QStringLiteral("城西安置房项目"), today, QStringLiteral("通过"),
+                                      QStringLiteral("已批复")}));
 }
 
 QTEST_MAIN(TestFilingCommands)

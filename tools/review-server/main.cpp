@@ -6,9 +6,10 @@
 //   review-server serve   --db FILE [--listen ADDR] [--port N] [--port-file FILE] [--domain D]
 //                         [--parent-pid PID] [--point-ini FILE] [--tls-cert FILE --tls-key FILE]
 //                         [--drop-offset N --drop-count K] [--garbage OP]... [--stall OP]...
+//                         [--cut-reply N]
 //   review-server filer   --db FILE --code C --name N [--canton ID]     (password on standard input)
 //   review-server review  --db FILE --id N [--receive-flag V] [--censor-flag V]
-//                         [--censor-result-file FILE] [--reply-file FILE]
+//                         [--censor-result-file FILE] [--reply-file FILE [--reply-name NAME]]
 //   review-server config  --db FILE --auto-review check|reject|none
 //   review-server list    --db FILE
 
@@ -89,6 +90,8 @@ int Serve(TReviewStore& store, const QCommandLineParser& p) {
         faults.GarbageOperations.insert(op);
     for (const QString& op : p.values(QStringLiteral("stall")))
         faults.StallOperations.insert(op);
+    if (p.isSet(QStringLiteral("cut-reply")))
+        faults.ReplyCutAt = p.value(QStringLiteral("cut-reply")).toLongLong();
     server.SetFaultPlan(faults);
     const bool tls = p.isSet(QStringLiteral("tls-cert"));
     if (tls) {
@@ -161,7 +164,10 @@ int Review(TReviewStore& store, const QCommandLineParser& p) {
         QFile::remove(store.ReplyFile(id));
         if (!QFile::copy(source, store.ReplyFile(id)))
             Fail(QStringLiteral("cannot copy %1").arg(source));
-        replyName = QStringLiteral("Reply\\%1\\%2").arg(id).arg(QFileInfo(source).fileName());
+        // The name the service announces; a test may give one of its own (a hostile one).
+        replyName = p.isSet(QStringLiteral("reply-name"))
+                        ? p.value(QStringLiteral("reply-name"))
+                        : QStringLiteral("Reply\\%1\\%2").arg(id).arg(QFileInfo(source).fileName());
     }
     store.SetReview(id, optional(QStringLiteral("receive-flag")), optional(QStringLiteral("censor-flag")),
                     result, replyName);
@@ -183,7 +189,7 @@ int main(int argc, char* argv[]) {
                              "domain",     "parent-pid", "tls-cert",     "tls-key",     "drop-offset",
                              "drop-count", "garbage",    "stall",        "code",        "name",
                              "canton",     "id",         "receive-flag", "censor-flag", "censor-result-file",
-                             "reply-file", "auto-review"})
+                             "reply-file", "reply-name", "cut-reply", "auto-review"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     if (!p.parse(args))
         Fail(p.errorText());

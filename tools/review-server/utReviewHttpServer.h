@@ -19,6 +19,9 @@ struct TFaultPlan {
     QSet<QString> GarbageOperations;
     // Operations never answered (the connection is kept open).
     QSet<QString> StallOperations;
+    // Reply documents end here: ReportGetReplyFileContent gives no bytes from this
+    // offset on, as a service whose file was cut short would; -1 never.
+    qint64 ReplyCutAt = -1;
 };
 
 // The HTTP side of the review service: the SOAP endpoint and its description on the
