@@ -118,7 +118,6 @@ TReportQueryForm::TReportQueryForm(QWidget* parent) : QDialog(parent) {
     FHistoryList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FHistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FHistoryList->verticalHeader()->hide();
-    FHistoryList->horizontalHeader()->setStretchLastSection(true);
     FHistorySource = new TDataSource(this);
     FHistoryModel = new TDataSetModel(FHistorySource, this);
     FHistoryModel->SetReadOnly(true);
@@ -187,8 +186,9 @@ void TReportQueryForm::LoadHistory() {
     TDataSetPtr rows;
     try {
         // The identifiers are numbers kept as text: ordered as numbers, or 41 would come before 100001.
-        rows = OpenMain(QStringLiteral("select * from tcReportHistory "
-                                       "order by ReceiveFlag, cast(ReceiveID as integer) desc, ReceiveID desc"));
+        rows =
+            OpenMain(QStringLiteral("select * from tcReportHistory "
+                                    "order by ReceiveFlag, cast(ReceiveID as integer) desc, ReceiveID desc"));
     } catch (const EQxError& e) {
         ShowError(e.Message());
         return;
@@ -207,7 +207,14 @@ void TReportQueryForm::LoadHistory() {
     rows->SetReadOnly(true);
     FHistorySource->SetDataSet(rows.get());
     FHistory = rows;
-    FHistoryList->resizeColumnsToContents();
+    // Short columns as wide as their texts; the unit and the project share the rest.
+    QHeaderView* header = FHistoryList->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (const char* name : {"UnitName", "ItemName"}) {
+        const int column = FHistoryModel->ColumnOf(QLatin1String(name));
+        if (column >= 0)
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+    }
 }
 
 void TReportQueryForm::BtnQueryClick() {
@@ -350,7 +357,8 @@ void TReportQueryForm::BatchQueryBtnClick() {
     }
     TBatchOutcome outcome;
     if (proxy) {
-        QProgressDialog progress(QStringLiteral("正在查询..."), QStringLiteral("取消"), 0, int(ids.size()), this);
+        QProgressDialog progress(QStringLiteral("正在查询..."), QStringLiteral("取消"), 0, int(ids.size()),
+                                 this);
         progress.setObjectName(QStringLiteral("BatchProgress"));
         progress.setWindowTitle(QStringLiteral("批量查询"));
         progress.setWindowModality(Qt::WindowModal);

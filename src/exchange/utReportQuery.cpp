@@ -37,12 +37,14 @@ TReplyOpener& Opener() {
 bool ReplaceHistoryRow(const THistoryRow& row) {
     try {
         TSqlTransaction transaction(Sql::Handle(MainDb()));
-        if (ExecMain(QStringLiteral("delete from tcReportHistory where ReceiveID = ?"), {row.ReceiveID}) != 0 ||
-            ExecMain(QStringLiteral("insert into tcReportHistory "
-                                    "(ReceiveID,ReceiveFlag,UnitName,ItemName,UploadDate,checkResult,replyResult) "
-                                    "values(?,?,?,?,?,?,?)"),
-                     {row.ReceiveID, row.ReceiveFlag, row.UnitName, row.ItemName, row.UploadDate,
-                      row.CheckResult, row.ReplyResult}) != 0)
+        if (ExecMain(QStringLiteral("delete from tcReportHistory where ReceiveID = ?"), {row.ReceiveID}) !=
+                0 ||
+            ExecMain(
+                QStringLiteral("insert into tcReportHistory "
+                               "(ReceiveID,ReceiveFlag,UnitName,ItemName,UploadDate,checkResult,replyResult) "
+                               "values(?,?,?,?,?,?,?)"),
+                {row.ReceiveID, row.ReceiveFlag, row.UnitName, row.ItemName, row.UploadDate, row.CheckResult,
+                 row.ReplyResult}) != 0)
             throw EQxError(LastExecError());
         transaction.Commit();
         return true;
@@ -54,9 +56,9 @@ bool ReplaceHistoryRow(const THistoryRow& row) {
 
 QStringList PendingHistoryIDs() {
     QStringList ids;
-    TDataSetPtr rows =
-        OpenMain(QStringLiteral("select ReceiveID from tcReportHistory where ReceiveFlag = ?"), {ReceiveText(false)});
-    for (bool more = rows->First(); more; more = rows->Next())
+    TDataSetPtr rows = OpenMain(QStringLiteral("select ReceiveID from tcReportHistory where ReceiveFlag = ?"),
+                                {ReceiveText(false)});
+    for (rows->First(); !rows->Eof(); rows->Next())
         ids << rows->Field(0)->AsString();
     return ids;
 }

@@ -56,10 +56,10 @@ THistoryRow BatchHistoryRow(int receiveID, const TReceiveAnswer& answer);
 
 // How a batch query ended.
 struct TBatchOutcome {
-    int Count = 0;         // identifiers to ask
-    int Updated = 0;       // rows rewritten
-    QList<int> NotFound;   // the service has no record
-    QStringList Failed;    // "identifier：reason" for the others that could not be asked
+    int Count = 0;       // identifiers to ask
+    int Updated = 0;     // rows rewritten
+    QList<int> NotFound; // the service has no record
+    QStringList Failed;  // "identifier：reason" for the others that could not be asked
     bool Cancelled = false;
 };
 

@@ -7,7 +7,9 @@
 #include "qxReviewServer.h"
 #include "qxTestSupport.h"
 
+#include "data/utDataAccess.h"
 #include "data/utDataSet.h"
+#include "exchange/client/utDataExchangeSRV.h"
 #include "exchange/client/utPackageUpload.h"
 #include "exchange/client/utReplyDownload.h"
 #include "exchange/fmReportCheckReturn.h"
@@ -159,7 +161,8 @@ void TestReportQuery::StartService(const QStringList& options) {
 
 int TestReportQuery::Upload(const QString& unit, const QString& item) {
     const QString zip = FDir->File(QStringLiteral("package%1.zip").arg(++FUploads));
-    if (!WriteZip(zip, {{QStringLiteral("case.mdb"), QByteArray(100, 'x')}}, QByteArrayLiteral("ZelkoReportData")))
+    if (!WriteZip(zip, {{QStringLiteral("case.mdb"), QByteArray(100, 'x')}},
+                  QByteArrayLiteral("ZelkoReportData")))
         return 0;
     TUploadRequest r;
     r.PackagePath = zip;
@@ -174,7 +177,8 @@ int TestReportQuery::Upload(const QString& unit, const QString& item) {
 }
 
 void TestReportQuery::Review(int id, const QStringList& options) {
-    QVERIFY2(FServer->Run(QStringLiteral("review"), QStringList{QStringLiteral("--id"), QString::number(id)} + options),
+    QVERIFY2(FServer->Run(QStringLiteral("review"),
+                          QStringList{QStringLiteral("--id"), QString::number(id)} + options),
              qPrintable(FServer->Error()));
 }
 
@@ -204,7 +208,7 @@ QStringList TestReportQuery::HistoryRows() const {
     TDataSetPtr ds = OpenMain(QStringLiteral("select ReceiveID, ReceiveFlag, UnitName, ItemName, UploadDate, "
                                              "CheckResult, ReplyResult from tcReportHistory "
                                              "order by cast(ReceiveID as integer)"));
-    for (bool more = ds->First(); more; more = ds->Next()) {
+    for (ds->First(); !ds->Eof(); ds->Next()) {
         QStringList values;
         for (int i = 0; i < ds->FieldCount(); ++i)
             values << ds->Field(i)->AsString();
@@ -214,10 +218,11 @@ QStringList TestReportQuery::HistoryRows() const {
 }
 
 void TestReportQuery::AddHistory(const QString& id, const QString& flag, const QString& unit) {
-    QCOMPARE(ExecMain(QStringLiteral("insert into tcReportHistory (ReceiveID, ReceiveFlag, UnitName, ItemName, "
-                                     "UploadDate) values (?, ?, ?, '旧项目', '2024-01-02')"),
-                      {id, flag, unit}),
-             0);
+    QCOMPARE(
+        ExecMain(QStringLiteral("insert into tcReportHistory (ReceiveID, ReceiveFlag, UnitName, ItemName, "
+                                "UploadDate) values (?, ?, ?, '旧项目', '2024-01-02')"),
+                 {id, flag, unit}),
+        0);
 }
 
 void TestReportQuery::replyLocalName_data() {
@@ -272,9 +277,10 @@ void TestReportQuery::queryTwiceLeavesOneHistoryRow() {
     QCOMPARE(Btn(&form, "ViewCheckResultBtn")->text(), QStringLiteral("通过"));
     QVERIFY(Btn(&form, "ViewCheckResultBtn")->isVisible());
     QVERIFY(!Btn(&form, "ReceiptOneBtn")->isVisible());
-    QCOMPARE(HistoryRows(), QStringList{QStringLiteral("%1|否|O'Neil 测绘有限公司|城西安置房项目|%2|通过|未批复")
-                                            .arg(id)
-                                            .arg(today)});
+    QCOMPARE(
+        HistoryRows(),
+        QStringList{
+            QStringLiteral("%1|否|O'Neil 测绘有限公司|城西安置房项目|%2|通过|未批复").arg(id).arg(today)});
 
     // The service receives the filing and the reviewer answers: the same row, rewritten.
     Review(id, {QStringLiteral("--receive-flag"), QStringLiteral("1")});
@@ -283,9 +289,10 @@ void TestReportQuery::queryTwiceLeavesOneHistoryRow() {
     QVERIFY(Child<QCheckBox>(&form, "chkIsReceive")->isChecked());
     QCOMPARE(Btn(&form, "GetReplyBtn")->text(), QStringLiteral("打开批复"));
     QVERIFY(Btn(&form, "GetReplyBtn")->isEnabled());
-    QCOMPARE(HistoryRows(), QStringList{QStringLiteral("%1|是|O'Neil 测绘有限公司|城西安置房项目|%2|通过|已批复")
-                                            .arg(id)
-                                            .arg(today)});
+    QCOMPARE(
+        HistoryRows(),
+        QStringList{
+            QStringLiteral("%1|是|O'Neil 测绘有限公司|城西安置房项目|%2|通过|已批复").arg(id).arg(today)});
     SaveShot(&form, QStringLiteral("report_query_found"));
 }
 
@@ -294,11 +301,15 @@ void TestReportQuery::queryVerdicts_data() {
     QTest::addColumn<QString>("checkText");
     QTest::addColumn<bool>("buttonsShown");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("passed") << QStringLiteral("1") << QStringLiteral("通过") << true << QStringLiteral("通过");
-    QTest::newRow("failed") << QStringLiteral("0") << QStringLiteral("不通过") << true << QStringLiteral("不通过");
-    QTest::newRow("no online review") << QStringLiteral("-1") << QStringLiteral("不审批") << false << QString();
+    QTest::newRow("passed") << QStringLiteral("1") << QStringLiteral("通过") << true
+                            << QStringLiteral("通过");
+    QTest::newRow("failed") << QStringLiteral("0") << QStringLiteral("不通过") << true
+                            << QStringLiteral("不通过");
+    QTest::newRow("no online review")
+        << QStringLiteral("-1") << QStringLiteral("不审批") << false << QString();
     // A review not made yet: the service leaves the flag out.
-    QTest::newRow("not reviewed") << QString() << QStringLiteral("不通过") << true << QStringLiteral("不通过");
+    QTest::newRow("not reviewed") << QString() << QStringLiteral("不通过") << true
+                                  << QStringLiteral("不通过");
 }
 
 void TestReportQuery::queryVerdicts() {
@@ -317,7 +328,9 @@ void TestReportQuery::queryVerdicts() {
     QCOMPARE(Btn(&form, "GetReplyBtn")->isVisible(), buttonsShown);
     if (buttonsShown)
         QCOMPARE(Btn(&form, "ViewCheckResultBtn")->text(), caption);
-    QCOMPARE(form.Verdict(), censorFlag == QLatin1String("1") ? 1 : censorFlag == QLatin1String("-1") ? -1 : 0);
+    QCOMPARE(form.Verdict(), censorFlag == QLatin1String("1")    ? 1
+                             : censorFlag == QLatin1String("-1") ? -1
+                                                                 : 0);
     QCOMPARE(HistoryRows().value(0).section(QLatin1Char('|'), 5), checkText + QStringLiteral("|未批复"));
 }
 
@@ -342,9 +355,10 @@ void TestReportQuery::queryMessages() {
         QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Information);
         QVERIFY(!Child<QGroupBox>(&form, "ReceiveInfo")->isVisible());
     }
-    QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = 'QueryReceiveRecs'"))
-                 .toInt(),
-             2);
+    QCOMPARE(
+        FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = 'QueryReceiveRecs'"))
+            .toInt(),
+        2);
     QVERIFY(HistoryRows().isEmpty());
 }
 
@@ -355,7 +369,8 @@ void TestReportQuery::queryServiceFault() {
     TReportQueryForm form;
     form.show();
     Query(form, QStringLiteral("5"));
-    QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("数据交换服务的应答无法识别，请联系系统管理员。")});
+    QCOMPARE(FPrompter->Texts(),
+             QStringList{QStringLiteral("数据交换服务的应答无法识别，请联系系统管理员。")});
     QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Error);
     QVERIFY(!Child<QGroupBox>(&form, "ReceiveInfo")->isVisible());
     QCOMPARE(HistoryRows(), before);
@@ -367,10 +382,12 @@ void TestReportQuery::reviewResultInModeOne() {
     const QString report = FServer->TempPath(QStringLiteral("report.xml"));
     QFile f(report);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<CheckResult><Section id=\"3\" desc=\"数据检查\"><Item id=\"301\" desc=\"界址点坐标\" state=\"0\"/>"
-            "<Item id=\"302\" desc=\"权属来源\" state=\"1\"/></Section></CheckResult>");
+    f.write(
+        "<CheckResult><Section id=\"3\" desc=\"数据检查\"><Item id=\"301\" desc=\"界址点坐标\" state=\"0\"/>"
+        "<Item id=\"302\" desc=\"权属来源\" state=\"1\"/></Section></CheckResult>");
     f.close();
-    Review(id, {QStringLiteral("--censor-flag"), QStringLiteral("0"), QStringLiteral("--censor-result-file"), report});
+    Review(id, {QStringLiteral("--censor-flag"), QStringLiteral("0"), QStringLiteral("--censor-result-file"),
+                report});
     TReportQueryForm form;
     form.show();
     Query(form, QString::number(id));
@@ -417,13 +434,15 @@ void TestReportQuery::batchQueryTouchesOnlyPendingRows() {
     QTest::mouseClick(Btn(&form, "BatchQueryBtn"), Qt::LeftButton);
     // One account at the end for the identifier the service does not know.
     QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("没有查到相关的预收件信息！（预收件标识：7）")});
-    QCOMPARE(HistoryRows(), (QStringList{QStringLiteral("7|否|服务没有|旧项目|2024-01-02||"),
-                                         QStringLiteral("%1|否|甲单位|甲项目|%2||").arg(without).arg(today),
-                                         QStringLiteral("%1|是|乙单位|乙项目|%2|通过|已批复").arg(passed).arg(today),
-                                         QStringLiteral("%1|是|不变|旧项目|2024-01-02||").arg(received)}));
-    QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = 'QueryReceiveRecs'"))
-                 .toInt(),
-             3);
+    QCOMPARE(HistoryRows(),
+             (QStringList{QStringLiteral("7|否|服务没有|旧项目|2024-01-02||"),
+                          QStringLiteral("%1|否|甲单位|甲项目|%2||").arg(without).arg(today),
+                          QStringLiteral("%1|是|乙单位|乙项目|%2|通过|已批复").arg(passed).arg(today),
+                          QStringLiteral("%1|是|不变|旧项目|2024-01-02||").arg(received)}));
+    QCOMPARE(
+        FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = 'QueryReceiveRecs'"))
+            .toInt(),
+        3);
     // The grid shows the rows again, those not received first, the highest identifier first.
     QCOMPARE(form.History()->RecordCount(), 4);
     auto* grid = Child<QTableView>(&form, "HistoryList");
@@ -437,7 +456,8 @@ void TestReportQuery::batchQueryTouchesOnlyPendingRows() {
     FPrompter->Clear();
     Query(form, QString::number(without));
     QVERIFY(FPrompter->Calls().isEmpty());
-    QVERIFY(HistoryRows().contains(QStringLiteral("%1|否|甲单位|甲项目|%2|不审批|未批复").arg(without).arg(today)));
+    QVERIFY(HistoryRows().contains(
+        QStringLiteral("%1|否|甲单位|甲项目|%2|不审批|未批复").arg(without).arg(today)));
 }
 
 void TestReportQuery::batchQueryReportsFailuresOnce() {
@@ -472,9 +492,10 @@ void TestReportQuery::batchQueryCancel() {
     timer.setInterval(20);
     connect(&timer, &QTimer::timeout, this, [&] {
         auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("BatchProgress"));
-        if (!progress || !progress->isVisible() || FServer->Scalar(QStringLiteral("select count(*) from call_log where "
-                                                                                  "outcome = 'stalled'"))
-                                                           .toInt() == 0)
+        if (!progress || !progress->isVisible() ||
+            FServer->Scalar(QStringLiteral("select count(*) from call_log where "
+                                           "outcome = 'stalled'"))
+                    .toInt() == 0)
             return;
         timer.stop();
         label = progress->labelText();
@@ -486,9 +507,10 @@ void TestReportQuery::batchQueryCancel() {
     QCOMPARE(label, QStringLiteral("正在查询预收件标识 21（第 1 个，共 2 个）..."));
     QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("批量查询已取消，已更新 0 条记录。")});
     QCOMPARE(HistoryRows(), before);
-    QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = 'QueryReceiveRecs'"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = 'QueryReceiveRecs'"))
+            .toInt(),
+        1);
 }
 
 void TestReportQuery::historyPageAndClearing() {
@@ -509,9 +531,10 @@ void TestReportQuery::historyPageAndClearing() {
     QStringList headers;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         headers << grid->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{QStringLiteral("上报标识"), QStringLiteral("是否收件"), QStringLiteral("报件单位"),
-                                   QStringLiteral("项目名称"), QStringLiteral("上报日期"), QStringLiteral("是否通过"),
-                                   QStringLiteral("是否批复")}));
+    QCOMPARE(headers,
+             (QStringList{QStringLiteral("上报标识"), QStringLiteral("是否收件"), QStringLiteral("报件单位"),
+                          QStringLiteral("项目名称"), QStringLiteral("上报日期"), QStringLiteral("是否通过"),
+                          QStringLiteral("是否批复")}));
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("32"));
     QCOMPARE(grid->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -527,6 +550,11 @@ void TestReportQuery::historyPageAndClearing() {
     QTest::mouseClick(Btn(&form, "DelHistoryBtn"), Qt::LeftButton);
     QVERIFY(HistoryRows().isEmpty());
     QCOMPARE(grid->model()->rowCount(), 0);
+
+    // Nothing pending: the batch asks nobody and has nothing to say.
+    FPrompter->Clear();
+    QTest::mouseClick(Btn(&form, "BatchQueryBtn"), Qt::LeftButton);
+    QVERIFY(FPrompter->Calls().isEmpty());
 
     // Back on the query page the history's buttons go.
     Child<QTabWidget>(&form, "Pages")->setCurrentIndex(0);
@@ -587,7 +615,8 @@ void TestReportQuery::replyArrivesWhole_data() {
     QTest::newRow("2.5 MiB") << qsizetype(2621440) << QString() << QStringLiteral("批复%1.doc");
     QTest::newRow("exactly 1 MiB") << qsizetype(1048576) << QString() << QStringLiteral("批复%1.doc");
     QTest::newRow("empty") << qsizetype(0) << QString() << QStringLiteral("批复%1.doc");
-    QTest::newRow("climbing name") << qsizetype(5000) << QStringLiteral("..\\..\\x.doc") << QStringLiteral("x.doc");
+    QTest::newRow("climbing name") << qsizetype(5000) << QStringLiteral("..\\..\\x.doc")
+                                   << QStringLiteral("x.doc");
     QTest::newRow("absolute name") << qsizetype(5000) << QStringLiteral("/etc/x") << QStringLiteral("x");
 }
 
@@ -603,15 +632,16 @@ void TestReportQuery::replyArrivesWhole() {
     Query(form, QString::number(id));
     QTest::mouseClick(Btn(&form, "GetReplyBtn"), Qt::LeftButton);
     QVERIFY2(FPrompter->Calls().isEmpty(), qPrintable(FPrompter->Texts().join(QLatin1Char('\n'))));
-    const QString expected = ReplyFolder(id) + QLatin1Char('/') + local.arg(id);
+    const QString name = local.contains(QLatin1Char('%')) ? local.arg(id) : local;
+    const QString expected = ReplyFolder(id) + QLatin1Char('/') + name;
     QCOMPARE(FOpened, QStringList{expected});
     QVERIFY(ReadAll(expected) == bytes);
     // Nothing but the reply, and nothing outside its folder.
-    QCOMPARE(FilesBelow(FReplies->path()),
-             QStringList{QStringLiteral("Reply/%1/").arg(id) + local.arg(id)});
+    QCOMPARE(FilesBelow(FReplies->path()), QStringList{QStringLiteral("Reply/%1/").arg(id) + name});
     // Pieces of 1 MiB: one call per started MiB.
-    QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from call_log where operation = "
-                                            "'ReportGetReplyFileContent' and outcome = 'ok'"))
+    QCOMPARE(FServer
+                 ->Scalar(QStringLiteral("select count(*) from call_log where operation = "
+                                         "'ReportGetReplyFileContent' and outcome = 'ok'"))
                  .toInt(),
              int((size + 1048575) / 1048576));
 
@@ -632,8 +662,8 @@ void TestReportQuery::replyCutShortLeavesNothing() {
     QTest::mouseClick(Btn(&form, "GetReplyBtn"), Qt::LeftButton);
     QCOMPARE(FPrompter->Calls().size(), 1);
     QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Error);
-    QCOMPARE(FPrompter->Texts().first(),
-             QStringLiteral("打开批复文件失败！\n服务送来的批复文件不完整（应为 2621440 字节，只收到 1048576 字节），未保存。"));
+    QCOMPARE(FPrompter->Texts().first(), QStringLiteral("打开批复文件失败！\n服务送来的批复文件不完整（应为 "
+                                                        "2621440 字节，只收到 1048576 字节），未保存。"));
     QVERIFY(FOpened.isEmpty());
     QCOMPARE(FilesBelow(FReplies->path()), QStringList());
 }
@@ -650,8 +680,10 @@ void TestReportQuery::replyNameRefused() {
              QStringList{QStringLiteral("打开批复文件失败！\n批复文件名“Reply\\..\\..”不是有效的文件名。")});
     QVERIFY(FOpened.isEmpty());
     QCOMPARE(FilesBelow(FReplies->path()), QStringList());
-    QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from call_log where operation like 'ReportGetReplyFile%' "
-                                            "and operation <> 'ReportGetReplyFileName'"))
+    QCOMPARE(FServer
+                 ->Scalar(QStringLiteral(
+                     "select count(*) from call_log where operation like 'ReportGetReplyFile%' "
+                     "and operation <> 'ReportGetReplyFileName'"))
                  .toInt(),
              0);
 }

@@ -189,7 +189,7 @@ int main(int argc, char* argv[]) {
                              "domain",     "parent-pid", "tls-cert",     "tls-key",     "drop-offset",
                              "drop-count", "garbage",    "stall",        "code",        "name",
                              "canton",     "id",         "receive-flag", "censor-flag", "censor-result-file",
-                             "reply-file", "reply-name", "cut-reply", "auto-review"})
+                             "reply-file", "reply-name", "cut-reply",    "auto-review"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     if (!p.parse(args))
         Fail(p.errorText());

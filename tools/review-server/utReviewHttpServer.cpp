@@ -117,7 +117,8 @@ void TReviewHttpServer::HandleSoap(const QHttpServerRequest& request, QTcpSocket
         }
         if (soap.Op->Name == QLatin1String("ReportGetReplyFileContent") && FFaults.ReplyCutAt >= 0) {
             TSoapValue& length = soap.Values[2];
-            length.Number = std::clamp<qint64>(FFaults.ReplyCutAt - soap.Values.at(1).Number, 0, length.Number);
+            length.Number =
+                std::clamp<qint64>(FFaults.ReplyCutAt - soap.Values.at(1).Number, 0, length.Number);
         }
         answer = BuildSoapResponse(FNamespace, *soap.Op, FService.Answer(soap));
     } catch (const EReviewFault& fault) {

@@ -53,11 +53,15 @@ QString TReplyDownloader::Download(const QString& serverName, const QString& fol
                 QStringLiteral("服务送来的批复文件不完整（应为 %1 字节，只收到 %2 字节），未保存。")
                     .arg(size)
                     .arg(received),
-                QStringLiteral("ReportGetReplyFileContent: no bytes at offset %1 of %2").arg(received).arg(size));
+                QStringLiteral("ReportGetReplyFileContent: no bytes at offset %1 of %2")
+                    .arg(received)
+                    .arg(size));
         if (received + bytes.size() > size)
-            throw EExchangeError::BadAnswerOf(
-                QStringLiteral("ReportGetReplyFileContent"),
-                QStringLiteral("%1 bytes at offset %2 run past the size %3").arg(bytes.size()).arg(received).arg(size));
+            throw EExchangeError::BadAnswerOf(QStringLiteral("ReportGetReplyFileContent"),
+                                              QStringLiteral("%1 bytes at offset %2 run past the size %3")
+                                                  .arg(bytes.size())
+                                                  .arg(received)
+                                                  .arg(size));
         if (file.write(bytes) != bytes.size())
             throw EQxError(QStringLiteral("无法写入批复文件“%1”：%2")
                                .arg(QDir::toNativeSeparators(path), file.errorString()));
