@@ -171,7 +171,7 @@ void TestMainWindow::commandsCaptionsAndShortcuts_data() {
                                << "" << true;
     QTest::newRow("BtnReportQuery") << "BtnReportQuery"
                                     << "报件查询"
-                                    << "" << false;
+                                    << "" << true;
     QTest::newRow("ConfBtn") << "ConfBtn"
                              << "设置(&S)"
                              << "" << true;
