@@ -338,6 +338,25 @@ bool ExtractEntry(zip_t* archive, zip_int64_t index, std::string& tempPath) {
     return ok;
 }
 
+// An entry's name as UTF-8. The packing command stores names in the filing tools'
+// code page (GBK) without the UTF-8 mark; other tools mark UTF-8 names, which the
+// strict reading then returns unchanged.
+std::string EntryName(zip_t* archive, zip_uint64_t index) {
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return std::string();
+    const std::string bytes(raw);
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return bytes;
+    const char* strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+    if (strict && bytes == strict)
+        return bytes;
+    return PathFromGbk(raw);
+}
+
 void CheckPackage(const TRuleSet& rules, const std::string& path, TReport& report) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -361,8 +380,7 @@ void CheckPackage(const TRuleSet& rules, const std::string& path, TReport& repor
     std::set<std::string> entries;
     bool safe = true;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-        const std::string name = Normalized(raw ? raw : "");
+        const std::string name = Normalized(EntryName(archive, zip_uint64_t(i)).c_str());
         safe = safe && IsSafeEntry(name);
         entries.insert(name);
         if (name.find('/') == std::string::npos && EndsWithMdb(name)) {

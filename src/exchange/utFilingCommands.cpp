@@ -182,7 +182,7 @@ void RunUploadCommand(IFilingHost& host) {
 
     TDataCheckResult check;
     try {
-        const int bizID = host.CaseBizID();
+        const int bizID = host.PackageBizID();
         TWaitWindow wait(QStringLiteral("正在检查数据..."));
         check = RunDataCheckPlugin(state.ProgramDir, bizID, TDataCheckExport::ZipDataCheck,
                                    state.LastPackagePath);

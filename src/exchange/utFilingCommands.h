@@ -13,6 +13,9 @@ public:
     virtual ~IFilingHost() = default;
     // The business of the open report-data file; 0 when there is none.
     virtual int CaseBizID() = 0;
+    // The business of the case in LastPackagePath: the open file's, or, when packing
+    // closed the case, the one remembered at packing; 0 when neither is known.
+    virtual int PackageBizID() = 0;
     // Runs the packing command (it sets LastPackagePath and PackageDone).
     virtual void Pack() = 0;
     virtual void SetStatusText(const QString& text) = 0;

@@ -70,6 +70,8 @@ public:
     // The status line of packing and unpacking: the running step's text, the text for
     // its end, and which run ended last (1 the report-data file, 2 the document folder).
     QString StatusText() const;
+    // The status line's simple text, as the filing commands set it between their steps.
+    void SetStatusText(const QString& text);
     int StatusTag() const { return FStatusTag; }
     QProgressBar* ProgressBar() const { return FProgressBar; }
 

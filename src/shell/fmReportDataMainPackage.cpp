@@ -56,6 +56,10 @@ QString TReportDataMainForm::StatusText() const {
     return FStatusText->text();
 }
 
+void TReportDataMainForm::SetStatusText(const QString& text) {
+    FStatusText->setText(text);
+}
+
 void TReportDataMainForm::BeginStatusRun(const QString& text, const QString& hint, int tag) {
     FStatusText->setText(text);
     FStatusHint = hint;
@@ -163,7 +167,10 @@ void TReportDataMainForm::ZipBtnClick() {
     // 6. The old package stays until the new one is complete.
     if (QFileInfo::exists(name) && name != FConfirmedPackage && !AskOverwrite(name))
         return;
-    // 7. The report-data file must not be in use while it is read.
+    // 7. The report-data file must not be in use while it is read. Its business is
+    // read first: the upload checks the package with that business's plug-in after
+    // the case is closed.
+    const int bizID = ReadCaseBizID();
     CloseCaseWindows();
     if (TDataMain* dm = TDataMain::Instance();
         dm && dm->RecConnected() && QFileInfo(dm->RecPath()) == QFileInfo(recFile))
@@ -182,6 +189,7 @@ void TReportDataMainForm::ZipBtnClick() {
     // 12.
     state.PackageDone = true;
     state.LastPackagePath = name;
+    state.PackageBizID = bizID;
     // The end of the folder's run: only now that the package is complete.
     if (FIniOptions.AutoDel > 0 && !state.PackedMdbPath.isEmpty() && FStatusTag == 2)
         DeletePackedCase();

@@ -3,15 +3,21 @@
 #include "fmReportDataMain.h"
 #include "utRecFile.h"
 
+#include "data/utAppState.h"
 #include "exchange/fmReportQuery.h"
 #include "exchange/utFilingCommands.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
-#include <QStatusBar>
 
 int TMainFilingHost::CaseBizID() {
     return ReadCaseBizID();
+}
+
+int TMainFilingHost::PackageBizID() {
+    if (const int bizID = ReadCaseBizID(); bizID > 0)
+        return bizID;
+    return AppState().PackageBizID;
 }
 
 void TMainFilingHost::Pack() {
@@ -19,21 +25,14 @@ void TMainFilingHost::Pack() {
 }
 
 void TMainFilingHost::SetStatusText(const QString& text) {
-    FForm.statusBar()->showMessage(text);
+    // The same simple text the packing runs write, not a passing message that would
+    // hide it.
+    FForm.SetStatusText(text);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMainFilingHost::SetProgress(int percent) {
-    auto* bar = FForm.statusBar()->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
-    if (!bar) {
-        bar = new QProgressBar(FForm.statusBar());
-        bar->setObjectName(QStringLiteral("ProgressBar"));
-        bar->setRange(0, 100);
-        bar->setMaximumWidth(200);
-        bar->setTextVisible(false);
-        FForm.statusBar()->addPermanentWidget(bar);
-    }
-    bar->setValue(qBound(0, percent, 100));
+    FForm.ProgressBar()->setValue(qBound(0, percent, 100));
 }
 
 QWidget* TMainFilingHost::Window() {

@@ -9,6 +9,7 @@ class TMainFilingHost : public IFilingHost {
 public:
     explicit TMainFilingHost(TReportDataMainForm& form) : FForm(form) {}
     int CaseBizID() override;
+    int PackageBizID() override;
     void Pack() override;
     void SetStatusText(const QString& text) override;
     void SetProgress(int percent) override;

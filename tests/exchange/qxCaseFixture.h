@@ -84,19 +84,19 @@ inline bool CompleteConstructionCase(const QString& file) {
            AddDocument(file, 3, 1004, QStringLiteral("勘测定界图"), 1);
 }
 
-struct TPackageEntry {
+struct TZipEntry {
     QString Name; // as stored
     QByteArray Bytes;
 };
 
 // Writes a zip archive with the entries and the archive comment (none when empty).
-inline bool WriteZip(const QString& zipPath, const QList<TPackageEntry>& entries, const QByteArray& comment) {
+inline bool WriteZip(const QString& zipPath, const QList<TZipEntry>& entries, const QByteArray& comment) {
     QFile::remove(zipPath);
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!archive)
         return false;
-    for (const TPackageEntry& e : entries) {
+    for (const TZipEntry& e : entries) {
         // The bytes stay in the entries until the archive is closed below.
         zip_source_t* source =
             zip_source_buffer(archive, e.Bytes.constData(), zip_uint64_t(e.Bytes.size()), 0);
@@ -117,11 +117,11 @@ inline bool WriteZip(const QString& zipPath, const QList<TPackageEntry>& entries
 // The package of a case as the packing command makes it.
 inline bool MakePackage(const QString& recFile, const QString& zipPath,
                         const QByteArray& comment = QByteArrayLiteral("ZelkoReportData")) {
-    QList<TPackageEntry> entries;
+    QList<TZipEntry> entries;
     QFile mdb(recFile);
     if (!mdb.open(QIODevice::ReadOnly))
         return false;
-    entries << TPackageEntry{QFileInfo(recFile).fileName(), mdb.readAll()};
+    entries << TZipEntry{QFileInfo(recFile).fileName(), mdb.readAll()};
     const QString folder = DocFolderOf(recFile);
     const QString base = QFileInfo(folder).fileName();
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -130,7 +130,7 @@ inline bool MakePackage(const QString& recFile, const QString& zipPath,
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return false;
-        entries << TPackageEntry{base + QLatin1Char('/') + QDir(folder).relativeFilePath(path), f.readAll()};
+        entries << TZipEntry{base + QLatin1Char('/') + QDir(folder).relativeFilePath(path), f.readAll()};
     }
     return WriteZip(zipPath, entries, comment);
 }

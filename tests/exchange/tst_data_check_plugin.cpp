@@ -7,6 +7,7 @@
 
 #include "exchange/client/utDataCheckPlugin.h"
 #include "exchange/client/utExchangeDocs.h"
+#include "package/utPackage.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void unusablePlugins_data();
     void unusablePlugins();
     void demoPluginChecksACase();
+    void demoPluginChecksAPackage_data();
     void demoPluginChecksAPackage();
     void demoPluginRefusesBadPackages_data();
     void demoPluginRefusesBadPackages();
@@ -178,17 +180,31 @@ void TestDataCheckPlugin::demoPluginChecksACase() {
     QVERIFY(!QFile::exists(FDir.File(QStringLiteral("nothing.mdb"))));
 }
 
+void TestDataCheckPlugin::demoPluginChecksAPackage_data() {
+    QTest::addColumn<bool>("packer");
+    // The packing command stores names in the filing tools' code page (GBK); other
+    // tools mark them as UTF-8. Both are read as the names they are.
+    QTest::newRow("packing command, GBK names") << true;
+    QTest::newRow("UTF-8 names") << false;
+}
+
 void TestDataCheckPlugin::demoPluginChecksAPackage() {
-    const QString file = FDir.File(QStringLiteral("打包案卷.mdb"));
+    QFETCH(bool, packer);
+    const QString base = packer ? QStringLiteral("打包案卷") : QStringLiteral("另行打包的案卷");
+    const QString file = FDir.File(base + QStringLiteral(".mdb"));
     MakeCase(1, QStringLiteral("建设用地审批"), file);
     QVERIFY(CompleteConstructionCase(file));
-    const QString zip = FDir.File(QStringLiteral("打包案卷.zip"));
-    QVERIFY(MakePackage(file, zip));
+    const QString zip = FDir.File(base + QStringLiteral(".zip"));
+    if (packer)
+        PackPackage(file, zip);
+    else
+        QVERIFY(MakePackage(file, zip));
     const QByteArray before = Digest(zip);
     TDataCheckResult r = RunDataCheckPlugin(FDir.Path(), 1, TDataCheckExport::ZipDataCheck, zip);
     QVERIFY2(Failed(r.Report).isEmpty(), qPrintable(Failed(r.Report).join(QLatin1Char(';'))));
     QCOMPARE(r.Verdict, 1);
     QVERIFY(Items(r.Report).contains(QStringLiteral("数据包标识=1")));
+    QVERIFY(Items(r.Report).contains(QStringLiteral("数据包结构（%1.mdb 及其要件文件夹）=1").arg(base)));
     QCOMPARE(Digest(zip), before);
     // The package stands on its own: the checked pages are those inside it.
     QVERIFY(QDir(DocFolderOf(file)).removeRecursively());
@@ -196,28 +212,28 @@ void TestDataCheckPlugin::demoPluginChecksAPackage() {
 }
 
 void TestDataCheckPlugin::demoPluginRefusesBadPackages_data() {
-    QTest::addColumn<QList<TPackageEntry>>("entries");
+    QTest::addColumn<QList<TZipEntry>>("entries");
     QTest::addColumn<QByteArray>("comment");
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QString>("failed");
-    const QList<TPackageEntry> empty{{QStringLiteral("A.mdb"), QByteArray()}};
-    QTest::newRow("no mark") << QList<TPackageEntry>{} << QByteArray() << 0 << "数据包标识";
+    const QList<TZipEntry> empty{{QStringLiteral("A.mdb"), QByteArray()}};
+    QTest::newRow("no mark") << QList<TZipEntry>{} << QByteArray() << 0 << "数据包标识";
     QTest::newRow("mark in other letters")
-        << QList<TPackageEntry>{} << QByteArray("zelkoreportdata") << 0 << "数据包标识";
-    QTest::newRow("mark with more") << QList<TPackageEntry>{} << QByteArray("ZelkoReportData ") << 0
+        << QList<TZipEntry>{} << QByteArray("zelkoreportdata") << 0 << "数据包标识";
+    QTest::newRow("mark with more") << QList<TZipEntry>{} << QByteArray("ZelkoReportData ") << 0
                                     << "数据包标识";
-    QTest::newRow("two case files") << QList<TPackageEntry>{{QStringLiteral("B.mdb"), QByteArray("x")}}
+    QTest::newRow("two case files") << QList<TZipEntry>{{QStringLiteral("B.mdb"), QByteArray("x")}}
                                     << QByteArray("ZelkoReportData") << -1
                                     << "数据包结构（应恰有一个报件数据文件）";
     QTest::newRow("file outside the folder")
-        << QList<TPackageEntry>{{QStringLiteral("other/x.jpg"), QByteArray("x")}}
-        << QByteArray("ZelkoReportData") << 0 << "数据包结构";
-    QTest::newRow("climbing out") << QList<TPackageEntry>{{QStringLiteral("A/../../x.jpg"), QByteArray("x")}}
+        << QList<TZipEntry>{{QStringLiteral("other/x.jpg"), QByteArray("x")}} << QByteArray("ZelkoReportData")
+        << 0 << "数据包结构";
+    QTest::newRow("climbing out") << QList<TZipEntry>{{QStringLiteral("A/../../x.jpg"), QByteArray("x")}}
                                   << QByteArray("ZelkoReportData") << 0 << "数据包结构";
 }
 
 void TestDataCheckPlugin::demoPluginRefusesBadPackages() {
-    QFETCH(QList<TPackageEntry>, entries);
+    QFETCH(QList<TZipEntry>, entries);
     QFETCH(QByteArray, comment);
     QFETCH(int, verdict);
     QFETCH(QString, failed);
@@ -228,11 +244,11 @@ void TestDataCheckPlugin::demoPluginRefusesBadPackages() {
     }
     QFile mdb(file);
     QVERIFY(mdb.open(QIODevice::ReadOnly));
-    QList<TPackageEntry> all{{QStringLiteral("A.mdb"), mdb.readAll()}};
+    QList<TZipEntry> all{{QStringLiteral("A.mdb"), mdb.readAll()}};
     for (const QString& page : QDir(DocFolderOf(file)).entryList(QDir::Files)) {
         QFile f(DocFolderOf(file) + QLatin1Char('/') + page);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        all << TPackageEntry{QStringLiteral("A/") + page, f.readAll()};
+        all << TZipEntry{QStringLiteral("A/") + page, f.readAll()};
     }
     all += entries;
     const QString zip = FDir.File(QStringLiteral("bad.zip"));

@@ -506,7 +506,7 @@ void TestFilingCommands::uploadGarbageAnswerRecordsNothing() {
     QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Error);
     QCOMPARE(HistoryRows(), QString());
     QCOMPARE(FilingState().ReceiveID, 0);
-    QCOMPARE(FForm->statusBar()->currentMessage(), QStringLiteral("数据上传未完成。"));
+    QCOMPARE(FForm->StatusText(), QStringLiteral("数据上传未完成。"));
 }
 
 void TestFilingCommands::uploadCancelledRecordsNothing() {
