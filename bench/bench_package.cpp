@@ -21,8 +21,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,7 +37,20 @@ struct TRun {
     int Status = -1;
 };
 
-// Runs a program to its end; wall time and its peak resident memory.
+// The high-water mark of a running process's resident memory, from /proc.
+long HighWaterKB(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Runs a program to its end; wall time and its peak resident memory. The peak is
+// watched in /proc while the program runs: the rusage of a child started from this
+// (larger) process counts this process's memory as the child's from its start.
 TRun Spawn(const QStringList& args, const QString& cwd = QString()) {
     TRun run;
     QList<QByteArray> bytes;
@@ -58,10 +71,14 @@ TRun Spawn(const QStringList& args, const QString& cwd = QString()) {
         return run;
     }
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    for (;;) {
+        const long peak = HighWaterKB(pid);
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        run.PeakKB = std::max(run.PeakKB, peak);
+        usleep(2000);
+    }
     run.Seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.PeakKB = usage.ru_maxrss;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     QDir::setCurrent(oldDir);
     return run;
@@ -215,5 +232,8 @@ int main(int argc, char** argv) {
     std::printf("\npackage sizes: ours %.1f MB, zip -r %.1f MB\n",
                 double(QFileInfo(work.filePath(QStringLiteral("ours.zip"))).size()) / (1 << 20),
                 double(QFileInfo(work.filePath(QStringLiteral("infozip.zip"))).size()) / (1 << 20));
+    // unzip writes the stored GBK names as they are, which QTemporaryDir cannot remove.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(work.path()).toStdString(), ignored);
     return 0;
 }
