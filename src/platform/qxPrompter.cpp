@@ -151,7 +151,11 @@ std::optional<QString> TQtPrompter::InputBox(const QString& caption, const QStri
 namespace {
 void SetupFileDialog(QFileDialog& dialog, const TFileDialogOptions& options) {
     dialog.setWindowTitle(options.Title);
-    dialog.setNameFilter(TPrompter::QtFilter(options.Filter));
+    const QString filters = TPrompter::QtFilter(options.Filter);
+    dialog.setNameFilter(filters);
+    if (options.FilterIndex > 1)
+        if (const QStringList list = filters.split(QStringLiteral(";;")); options.FilterIndex <= list.size())
+            dialog.selectNameFilter(list.at(options.FilterIndex - 1));
     if (!options.DefaultExt.isEmpty())
         dialog.setDefaultSuffix(options.DefaultExt);
     if (!options.InitialDir.isEmpty())

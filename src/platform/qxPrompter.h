@@ -21,6 +21,8 @@ struct TFileDialogOptions {
     QString DefaultExt;
     QString InitialDir;
     QString FileName;
+    // The filter shown first, counted from 1 (0: the first).
+    int FilterIndex = 0;
 };
 
 class TPrompter {

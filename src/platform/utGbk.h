@@ -22,4 +22,13 @@ QString Truncate(const QString& text, int maxBytes);
 // True when the bytes are well-formed UTF-8 (used to tell UTF-8 files from GBK files).
 bool IsValidUtf8(const QByteArray& bytes);
 
+// Whether a text file's bytes are UTF-8 rather than GBK: a byte-order mark, or
+// non-ASCII bytes that are (all but a stray few, an editor's slip) well-formed UTF-8
+// sequences. GBK text reads as a run of broken sequences; plain ASCII counts as GBK.
+bool LooksUtf8(const QByteArray& bytes);
+
+// A text file's content as LooksUtf8 decides: UTF-8 without its byte-order mark, else
+// GBK. utf8, when given, tells which was used.
+QString DecodeText(const QByteArray& bytes, bool* utf8 = nullptr);
+
 } // namespace Gbk

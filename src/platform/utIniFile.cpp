@@ -5,42 +5,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
-
-// Counts what the non-ASCII bytes look like as UTF-8: complete multi-byte sequences
-// and bytes that belong to none.
-void CountUtf8(const QByteArray& bytes, int& sequences, int& strays) {
-    sequences = strays = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        int length = 0;
-        if (c < 0x80)
-            length = 1;
-        else if (c >= 0xC2 && c <= 0xDF)
-            length = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4;
-        bool whole = length > 0 && i + length <= n;
-        for (int k = 1; whole && k < length; ++k)
-            whole = (p[i + k] & 0xC0) == 0x80;
-        if (length == 1) {
-            ++i;
-        } else if (whole) {
-            ++sequences;
-            i += length;
-        } else {
-            ++strays;
-            ++i;
-        }
-    }
-}
-
-} // namespace
-
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
     if (fileName.isEmpty())
         return;
@@ -52,12 +16,7 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
         FUtf8 = FUtf8Bom = true;
         bytes.remove(0, 3);
     } else {
-        // A UTF-8 file with a stray byte or two (an editor's slip) is still UTF-8;
-        // GBK text reads as a run of broken sequences.
-        int sequences = 0;
-        int strays = 0;
-        CountUtf8(bytes, sequences, strays);
-        FUtf8 = sequences > 0 && strays * 4 <= sequences;
+        FUtf8 = Gbk::LooksUtf8(bytes);
     }
     QList<QPair<QByteArray, QByteArray>> lines;
     qsizetype from = 0;

@@ -10,6 +10,7 @@
 #include "data/utSqlite.h"
 #include "dbutil/utMdbImportRunner.h"
 #include "dbutil/utTableCopy.h"
+#include "detail_io/utDetailIoCommands.h"
 #include "documents/utImpDocItemType.h"
 #include "documents/utImpDocWorkSet.h"
 #include "fmReportDataMain.h"
@@ -474,6 +475,7 @@ void RegisterProgramClasses() {
     RegisterDocumentClasses();
     RegisterPrintingClasses();
     RegisterGisClasses();
+    RegisterDetailIo();
     CaseFileHooks().SaveNewRecFile = SaveNewRecFile;
     CaseFileHooks().DiscardNewRecFile = DiscardNewRecFile;
     // The documents window tells the case windows when it saved.

@@ -86,8 +86,7 @@ private Q_SLOTS:
     void browseField();
     void browseFollowsDetailRow();
     void browseDetailGrid();
-    void detailTableExport();
-    void detailTableImport();
+    void detailTableHandOver();
 };
 
 void TestFieldKinds::copyBetweenMainTables_data() {
@@ -561,87 +560,26 @@ void TestFieldKinds::browseDetailGrid() {
     QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
 }
 
-void TestFieldKinds::detailTableExport() {
-    TScriptedPrompter prompter;
-    QTemporaryDir dir;
+void TestFieldKinds::detailTableHandOver() {
+    // The buttons hand detail tables, and only them, to the registered import and export.
     TStandInController c;
     TStandInSheet* sheet = c.AddSheet(1);
     TSheetData* rows = c.AddTable(QStringLiteral("TD"), DetailDefs(QStringLiteral("A")), {}, sheet);
     TCustomField* plain = sheet->AddField(1, QStringLiteral("A"), rows, 101);
     TCustomField* table = sheet->AddField(2, QStringLiteral("TD"), rows, 116);
-    QVERIFY(!ChooseDetailExportFile(*plain));
-    QVERIFY(prompter.Calls().isEmpty());
-    QVERIFY(!ChooseDetailExportFile(*table));
-    QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("明细表数据为空，无法导出！")});
-
-    {
-        TSuspendEvents quiet(*rows->DataSet());
-        rows->DataSet()->Append();
-        rows->DataSet()->Post();
-    }
-    QWidget host;
-    auto* grid = Make<Layout::TDBGrid>("TDBGrid", &host);
-    Layout::TDBGridColumn column;
-    column.FieldName = QStringLiteral("A");
-    column.TitleCaption = QStringLiteral("名称");
-    grid->Columns.push_back(column);
-    table->Control = grid;
-    const QString target = dir.filePath(QStringLiteral("rows.xls"));
-    QFile(target).open(QIODevice::WriteOnly);
-    prompter.Clear();
-    prompter.AnswerText(target);
-    prompter.Answer(TMsgResult::No);
-    QVERIFY(!ChooseDetailExportFile(*table));
-    QCOMPARE(prompter.Calls().first().Dialog.Filter, DetailFileFilter());
-    QCOMPARE(prompter.Calls().last().Text, QStringLiteral("指定文件已经存在，是否覆盖已有文件？"));
-    QVERIFY(QFile::exists(target));
-    prompter.AnswerText(target);
-    prompter.Answer(TMsgResult::Yes);
-    QStringList exported;
-    SetDetailExportHook([&exported](TCustomField& field, const TDetailTransfer& transfer) {
-        exported << field.InFieldName << transfer.Path << transfer.Columns
-                 << (transfer.Excel ? "xls" : "txt");
-    });
+    QStringList calls;
+    SetDetailExportHook(
+        [&calls](TCustomField& field) { calls << QStringLiteral("export ") + field.InFieldName; });
+    SetDetailImportHook(
+        [&calls](TCustomField& field) { calls << QStringLiteral("import ") + field.InFieldName; });
+    ExportDetailRows(*plain);
+    ImportDetailRows(*plain);
     ExportDetailRows(*table);
-    QCOMPARE(exported, (QStringList{"TD", target, "名称=A", "xls"}));
-    QVERIFY(!QFile::exists(target));
-    // A target that cannot be deleted.
-    const QString folder = dir.filePath(QStringLiteral("busy.txt"));
-    QDir().mkpath(folder + QStringLiteral("/inside"));
-    prompter.Clear();
-    prompter.AnswerText(folder);
-    prompter.Answer(TMsgResult::Yes);
-    QVERIFY(!ChooseDetailExportFile(*table));
-    QCOMPARE(prompter.Texts().last(),
-             QStringLiteral("删除文件失败，请检查该文件是否正在使用或其属性为只读！"));
-    SetDetailExportHook(nullptr);
-}
-
-void TestFieldKinds::detailTableImport() {
-    TScriptedPrompter prompter;
-    QTemporaryDir dir;
-    AppState().ProgramDir = dir.path() + u'/';
-    TStandInController c;
-    TStandInSheet* sheet = c.AddSheet(1);
-    TSheetData* rows = c.AddTable(QStringLiteral("TD"), DetailDefs(QStringLiteral("A")), {}, sheet);
-    TCustomField* table = sheet->AddField(2, QStringLiteral("DKMX"), rows, 102);
-    QCOMPARE(DetailImportFilterIndex(), 1);
-    prompter.AnswerText(dir.filePath(QStringLiteral("missing.xls")));
-    QVERIFY(!ChooseDetailImportFile(*table));
-    QCOMPARE(prompter.Texts().last(), QStringLiteral("选择的文件不存在,请重新选择！"));
-    QCOMPARE(DetailImportFilterIndex(), 2);
-    const QString source = dir.filePath(QStringLiteral("rows.txt"));
-    QFile(source).open(QIODevice::WriteOnly);
-    prompter.AnswerText(source);
-    QStringList imported;
-    SetDetailImportHook([&imported](TCustomField&, const TDetailTransfer& transfer) {
-        imported << transfer.Path << QFileInfo(transfer.MappingFile).fileName() << transfer.MappingSection;
-    });
     ImportDetailRows(*table);
-    QCOMPARE(imported, (QStringList{source, "InSheetImpText.ini", "DKMX"}));
-    QCOMPARE(DetailImportFilterIndex(), 1);
+    QCOMPARE(calls, (QStringList{"export TD", "import TD"}));
+    SetDetailExportHook(nullptr);
     SetDetailImportHook(nullptr);
-    AppState().ProgramDir.clear();
+    QVERIFY(!HasDetailExportHook() && !HasDetailImportHook());
 }
 
 QTEST_MAIN(TestFieldKinds)
