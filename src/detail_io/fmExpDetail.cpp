@@ -139,6 +139,7 @@ void TExpDetailForm::Add(int sourceRow) {
     auto* item = new QListWidgetItem(FColumns.at(sourceRow).Caption);
     item->setData(Qt::UserRole, sourceRow);
     FDest->addItem(item);
+    FDest->setCurrentItem(item);
 }
 
 void TExpDetailForm::AddBtnClick() {

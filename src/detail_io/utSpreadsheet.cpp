@@ -62,8 +62,10 @@ QString FreeXlReason(int code) {
     case FREEXL_INSUFFICIENT_MEMORY:
         return QStringLiteral("内存不足");
     case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
     case FREEXL_CFBF_INVALID_SIGNATURE:
-        return QStringLiteral("不是Excel 97-2003格式(.xls)的文件");
+        return QStringLiteral("不是Excel 97-2003格式(.xls)的文件，或文件已损坏");
     case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
         return QStringLiteral("文件中没有工作簿");
     case FREEXL_UNSUPPORTED_CHARSET:
@@ -94,7 +96,8 @@ TSpreadsheet TSpreadsheet::ReadXls(const QString& path) {
     if (rc != FREEXL_OK)
         throw EQxError(FreeXlReason(rc));
     unsigned int info = 0;
-    if (freexl_get_info(xls.Handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info)
+    if (freexl_get_info(xls.Handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED)
         throw EQxError(QStringLiteral("文件设有密码保护"));
     unsigned int sheets = 0;
     rc = freexl_get_info(xls.Handle, FREEXL_BIFF_SHEET_COUNT, &sheets);

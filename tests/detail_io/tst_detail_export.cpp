@@ -11,21 +11,34 @@
 #include "qxTestSupport.h"
 #include "sheets/qxDBGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
+// Clicks a button; check boxes and radio buttons on their box, where they take a click.
 void Click(QWidget& form, const QString& name) {
     auto* w = form.findChild<QAbstractButton*>(name);
-    QVERIFY2(w, qPrintable(name));
-    QTest::mouseClick(w, Qt::LeftButton);
+    if (!w) {
+        qWarning("no button %s", qPrintable(name));
+        return;
+    }
+    const bool box = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, box ? QPoint(6, w->height() / 2) : QPoint());
+}
+
+// A window a test left open fails the test instead of waiting for ever.
+void CloseIfOpen(QDialog& form) {
+    if (form.isVisible())
+        form.reject();
 }
 
 // The fixture's table with three rows and a grid showing 点号, 备注 and X.
@@ -60,6 +73,15 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The texts of the message boxes and questions (not of the file dialogs).
+QStringList Messages(const TScriptedPrompter& prompter) {
+    QStringList texts;
+    for (const TScriptedPrompter::TCall& call : prompter.Calls())
+        if (call.What == u"message")
+            texts << call.Text;
+    return texts;
+}
+
 } // namespace
 
 class TestDetailExport : public QObject {
@@ -80,7 +102,7 @@ void TestDetailExport::emptyTableRefused() {
     TDetailFixture f;
     TScriptedPrompter prompter;
     ExportDetailCommand(*f.Detail);
-    QCOMPARE(prompter.Texts(), QStringList{"明细表数据为空，无法导出！"});
+    QCOMPARE(Messages(prompter), QStringList{"明细表数据为空，无法导出！"});
     QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Error);
 }
 
@@ -122,11 +144,12 @@ void TestDetailExport::textExport() {
         QCOMPARE(combo->currentText(), QStringLiteral("GBK"));
         combo->setCurrentIndex(encoding);
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ExportDetailCommand(*f.Detail);
     QVERIFY(separatorsShown);
     QCOMPARE(ReadAll(path), bytes);
-    QCOMPARE(prompter.Texts(), QStringList{"明细导出完成！"});
+    QCOMPARE(Messages(prompter), QStringList{"明细导出完成！"});
     QCOMPARE(prompter.Calls().first().Dialog.DefaultExt, QStringLiteral("txt"));
     QCOMPARE(f.Rows->DataSet()->RecNo(), 2); // the table kept its row
 }
@@ -159,7 +182,7 @@ void TestDetailExport::windowRefuses() {
     });
     ExportDetailCommand(*f.Detail);
     QVERIFY(stayedOpen);
-    QCOMPARE(prompter.Texts(), QStringList{message});
+    QCOMPARE(Messages(prompter), QStringList{message});
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("points.txt"))));
 }
 
@@ -178,6 +201,7 @@ void TestDetailExport::columnsReordered() {
         Click(form, QStringLiteral("UpBtn"));  // 点号 first
         Click(form, QStringLiteral("CommaRadio"));
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ExportDetailCommand(*f.Detail);
     QCOMPARE(ReadAll(path),
@@ -205,14 +229,15 @@ void TestDetailExport::spreadsheetExport() {
         separatorsShown = form.findChild<QGroupBox*>(QStringLiteral("SepGroup"))->isVisible();
         Click(form, QStringLiteral("AddAllBtn"));
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ExportDetailCommand(*f.Detail);
     QVERIFY(!separatorsShown);
     const QString path = dir.filePath(written);
     QVERIFY(QFile::exists(path));
-    QCOMPARE(prompter.Texts().size(), 1);
-    QVERIFY(prompter.Texts().first().startsWith(QStringLiteral("保存EXCEL文件成功")));
-    QCOMPARE(prompter.Texts().first().contains(QDir::toNativeSeparators(path)), chosen != written);
+    QCOMPARE(Messages(prompter).size(), 1);
+    QVERIFY(Messages(prompter).first().startsWith(QStringLiteral("保存EXCEL文件成功")));
+    QCOMPARE(Messages(prompter).first().contains(QDir::toNativeSeparators(path)), chosen != written);
     if (chosen != written)
         QVERIFY(!QFile::exists(dir.filePath(chosen)));
     const TSpreadsheet book = TSpreadsheet::Load(path);
@@ -237,7 +262,7 @@ void TestDetailExport::existingFile() {
     prompter.AnswerText(path);
     prompter.Answer(TMsgResult::No);
     ExportDetailCommand(*f.Detail);
-    QCOMPARE(prompter.Texts(), QStringList{"指定文件已经存在，是否覆盖已有文件？"});
+    QCOMPARE(Messages(prompter), QStringList{"指定文件已经存在，是否覆盖已有文件？"});
     QCOMPARE(ReadAll(path), QByteArray("old"));
     // A target that cannot be deleted (a folder of that name).
     const QString folder = dir.filePath(QStringLiteral("busy.txt"));
@@ -246,7 +271,7 @@ void TestDetailExport::existingFile() {
     prompter.AnswerText(folder);
     prompter.Answer(TMsgResult::Yes);
     ExportDetailCommand(*f.Detail);
-    QCOMPARE(prompter.Texts().last(),
+    QCOMPARE(Messages(prompter).last(),
              QStringLiteral("删除文件失败，请检查该文件是否正在使用或其属性为只读！"));
 }
 

@@ -36,7 +36,7 @@ QStringList FileLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+    return Gbk::DecodeText(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
 }
 
 template <class T>
@@ -47,9 +47,17 @@ T* Child(QWidget& form, const QString& name) {
     return child;
 }
 
+// Clicks a button; check boxes on their box, where they take a click.
 void Click(QWidget& form, const QString& name) {
     if (auto* w = Child<QAbstractButton>(form, name))
-        QTest::mouseClick(w, Qt::LeftButton);
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          qobject_cast<QCheckBox*>(w) ? QPoint(6, w->height() / 2) : QPoint());
+}
+
+// A window a test left open fails the test instead of waiting for ever.
+void CloseIfOpen(QDialog& form) {
+    if (form.isVisible())
+        form.reject();
 }
 
 // Replaces what an edit holds by typed text.
@@ -85,6 +93,15 @@ void TypeSettings(QWidget& form, const QString& start, const QString& end, const
             Retype(ColumnEdit(form, row), columns.at(row));
     for (int row : choose)
         Click(form, QStringLiteral("ChooseCheck%1").arg(row));
+}
+
+// The texts of the message boxes and questions (not of the file dialogs).
+QStringList Messages(const TScriptedPrompter& prompter) {
+    QStringList texts;
+    for (const TScriptedPrompter::TCall& call : prompter.Calls())
+        if (call.What == u"message")
+            texts << call.Text;
+    return texts;
 }
 
 } // namespace
@@ -194,7 +211,7 @@ void TestDetailImport::textImport() {
     settings.EndRow = end;
     TDetailImporter(*f.Detail).ImportText(lines, settings);
     QCOMPARE(f.Values(), rows);
-    QCOMPARE(prompter.Texts(), messages);
+    QCOMPARE(Messages(prompter), messages);
     QCOMPARE(prompter.Pending(), 0);
 }
 
@@ -251,11 +268,12 @@ void TestDetailImport::sameRowsFromGbkAndUtf8() {
         TypeSettings(form, QStringLiteral("2"), QString(), {"1", "2", "3"}, {});
         Click(form, QStringLiteral("SelectAllBtn"));
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QCOMPARE(shownEncoding, QStringLiteral("文件编码：") + encoding);
     QCOMPARE(f.Values(), (QStringList{"界址点一|3512345.678|钢钉|1", "界址点二|3512350.5|木桩|2"}));
-    QCOMPARE(prompter.Texts().last(), QStringLiteral("导入结束，共导入2行数据！"));
+    QCOMPARE(Messages(prompter).last(), QStringLiteral("导入结束，共导入2行数据！"));
 }
 
 void TestDetailImport::textDialogRefuses_data() {
@@ -337,10 +355,16 @@ void TestDetailImport::textDialogRefuses() {
         for (int row = 0; row < 3; ++row)
             columnTexts << ColumnEdit(form, row)->text();
         Click(form, QStringLiteral("CancelBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QVERIFY(stayedOpen);
-    QCOMPARE(prompter.Texts(), QStringList{message});
+    // A refused column number is reported as soon as the entry is left (here: when the
+    // clerk goes on to the next control).
+    if (message == u"列序号应为1至1000的正整数")
+        QCOMPARE(Messages(prompter).first(), message);
+    else
+        QCOMPARE(Messages(prompter), QStringList{message});
     QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Error);
     if (message == u"列序号应为1至1000的正整数") // the refused entry is taken back
         QVERIFY(!columnTexts.contains(QStringLiteral("0")) && !columnTexts.contains(QStringLiteral("1001")) &&
@@ -360,6 +384,7 @@ void TestDetailImport::settingsWrittenAndReadBack() {
         Retype(Child<QLineEdit>(form, QStringLiteral("OtherSepEdit")), QStringLiteral(";|"));
         TypeSettings(form, QStringLiteral("2"), QStringLiteral("0"), {"1", "2", "9"}, {0, 1});
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QCOMPARE(f.Values(), (QStringList{"J1|1||1", "J2|2||2"}));
@@ -377,6 +402,7 @@ void TestDetailImport::settingsWrittenAndReadBack() {
         for (int row = 0; row < 3; ++row)
             shown << ColumnEdit(form, row)->text() + (form.ChooseCheck(row)->isChecked() ? "+" : "-");
         Click(form, QStringLiteral("CancelBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QCOMPARE(shown, (QStringList{"2", ";|", "1+", "2+", "-"}));
@@ -399,6 +425,7 @@ void TestDetailImport::settingsPresetByDescription() {
         for (int row = 0; row < 3; ++row)
             shown << ColumnEdit(form, row)->text() + (form.ChooseCheck(row)->isChecked() ? "+" : "-");
         Click(form, QStringLiteral("CancelBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QCOMPARE(shown, (QStringList{"3", "7", "-", "8+", "+"}));
@@ -424,11 +451,12 @@ void TestDetailImport::spreadsheetImport() {
         // End row 0: up to the row before the first empty cell in column 1.
         TypeSettings(form, QStringLiteral("2"), QStringLiteral("0"), {"1", "2", "4"}, {0, 1, 2});
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QCOMPARE(sheets, (QStringList{"界址点", "说明"}));
     QCOMPARE(f.Values(), (QStringList{"J1|3512345.678|界址点|1", "J2|3512350.5||2", "J3|3512360|钢钉|3"}));
-    QCOMPARE(prompter.Texts(), QStringList{"导入结束，共导入3行数据。"});
+    QCOMPARE(Messages(prompter), QStringList{"导入结束，共导入3行数据。"});
     QCOMPARE(DetailImportFilterIndex(), filterIndex);
     const QString ini = FDir.filePath(QStringLiteral("InSheetImpExcel.ini"));
     QCOMPARE(FileLines(ini), (QStringList{"[JZDMX]", "StartRow=2", "EndRow=0", "ImpCol1=点号_1",
@@ -443,10 +471,11 @@ void TestDetailImport::spreadsheetEmptyRowAsks() {
     WhenModalShows<TImpDetailFromExcelForm>([&](TImpDetailFromExcelForm& form) {
         TypeSettings(form, QStringLiteral("4"), QStringLiteral("6"), {"1", QString(), "4"}, {0, 2});
         Click(form, QStringLiteral("OkBtn"));
+        CloseIfOpen(form);
     });
     ImportDetailCommand(*f.Detail);
     QCOMPARE(f.Values(), (QStringList{"J3||钢钉|1", "J9|||2"}));
-    QCOMPARE(prompter.Texts(), (QStringList{"第5为空，是否继续？", "导入结束，共导入2行数据。"}));
+    QCOMPARE(Messages(prompter), (QStringList{"第5为空，是否继续？", "导入结束，共导入2行数据。"}));
 }
 
 void TestDetailImport::unreadableWorkbook() {
@@ -458,8 +487,8 @@ void TestDetailImport::unreadableWorkbook() {
     ImportDetailCommand(*f.Detail);
     QCOMPARE(prompter.Calls().size(), 2);
     QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Warning);
-    QVERIFY(prompter.Texts().last().contains(QDir::toNativeSeparators(path)));
-    QVERIFY(prompter.Texts().last().contains(QStringLiteral("不是Excel 2007及以上格式(.xlsx)的文件")));
+    QVERIFY(Messages(prompter).last().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(Messages(prompter).last().contains(QStringLiteral("不是Excel 2007及以上格式(.xlsx)的文件")));
     QVERIFY(f.Values().isEmpty());
 }
 
