@@ -154,7 +154,7 @@ void TestPackage::roundTripIsByteIdentical() {
     const QString src = FOuter + QStringLiteral("/src");
     QByteArray big(3 << 20, '\0');
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7919) >> 5);
+        big[i] = char((unsigned(i) * 7919u) >> 5);
     WriteFile(src + QStringLiteral("/案卷A.mdb"), QByteArray("SQLite format 3\0", 16) + big);
     WriteFile(src + QStringLiteral("/案卷A/R1_1_1_封面.jpg"), big.left(200000));
     WriteFile(src + QStringLiteral("/案卷A/子目录/R1_2_1_a.txt"), "text\r\n");
