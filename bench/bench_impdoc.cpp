@@ -13,6 +13,7 @@
 #include "documents/utImpDoc.h"
 #include "documents/utImpDocWorkSet.h"
 #include "qxBench.h"
+#include "qxBenchCase.h"
 #include "qxTestSupport.h"
 #include "shell/utRecFile.h"
 
@@ -24,26 +25,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <cstdio>
-
-namespace {
-
-QString MakeScan(const QString& path, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(245, 245, 240));
-    QPainter p(&image);
-    QFont f = p.font();
-    f.setPixelSize(size.height() / 60);
-    p.setFont(f);
-    for (int y = size.height() / 20; y < size.height() * 19 / 20; y += size.height() / 45)
-        p.drawText(size.width() / 12, y,
-                   QStringLiteral("土地权属证明材料 第%1行 0123456789 ABCDEFGHIJ").arg(y));
-    p.drawRect(image.rect().adjusted(80, 80, -80, -80));
-    p.end();
-    image.save(path, "JPEG", 85);
-    return path;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -86,18 +67,7 @@ int main(int argc, char** argv) {
 
     // 2. Thumbnails of a 100-page document.
     TDataMain dm;
-    dm.ConnectMain(dir.File(QStringLiteral("ReportData.MDB")));
-    AppState().ProgramDir = dir.Path();
-    const QString file = dir.File(QStringLiteral("x/bench.mdb"));
-    QDir().mkpath(dir.File(QStringLiteral("x")));
-    BuildRecFile(1, QStringLiteral("bench"), file);
-    dm.ConnectRec(file);
-    AppState().CurrentRecFile = file;
-    TRecItem item;
-    item.RecID = 1;
-    item.BizID = item.DocBizID = item.PrnBizID = 1;
-    item.DispName = QStringLiteral("bench.mdb");
-    item.Rights = TRecItem::kAllRights;
+    const TRecItem item = OpenBenchCase(dm, dir);
     const QString page = MakeScan(dir.File(QStringLiteral("page.jpg")), QSize(1240, 1754));
     {
         TImpDocWorkSet set(item, 1);

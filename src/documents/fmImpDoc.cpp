@@ -4,6 +4,7 @@
 #include "documents/fmImpDocCtrls.h"
 #include "documents/fmImpDocPages.h"
 #include "documents/utImpDoc.h"
+#include "documents/utImpDocRecovery.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
@@ -216,13 +217,8 @@ void TImpDocForm::BuildMenus() {
     docs->addSeparator();
     docs->addAction(FPages->Action(QStringLiteral("TwainBtn")));
     docs->setToolTipsVisible(true);
-    // Image editing comes with the image adjustments; until then the menu says so.
-    FImageMenu = menuBar()->addMenu(QStringLiteral("图像编辑"));
-    FImageMenu->setObjectName(QStringLiteral("ImageEditMenu"));
-    FImageMenu->setEnabled(false);
-    FImageMenu->setToolTip(QStringLiteral("图像编辑功能尚未提供"));
-    FImageMenu->menuAction()->setToolTip(FImageMenu->toolTip());
-    FImageMenu->menuAction()->setProperty("qxNotBuilt", true);
+    FImageMenu = FPages->ImageMenu(QStringLiteral("图像编辑"));
+    menuBar()->addMenu(FImageMenu);
 }
 
 // ---- opening -----------------------------------------------------------------------------
@@ -230,6 +226,10 @@ void TImpDocForm::BuildMenus() {
 int TImpDocForm::Open() {
     if (!BuildGroupTree())
         return -1;
+    // Pages a window of this case left unsaved when the program died are offered
+    // back before the documents are read, so that restored pages are among them.
+    if (TestBit(FItem.Rights, TRecItem::kRightDocLevel))
+        TImpDocRecovery::Offer(FItem, FUserID);
     const int result = FWorkSet->Open();
     if (result != TImpDocWorkSet::kOpenReady)
         return result;

@@ -1,5 +1,7 @@
 #include "fmImpDocPages.h"
 
+#include "documents/fmImpDocImageEdit.h"
+#include "documents/fmImpDocScan.h"
 #include "documents/qxImpDocViewers.h"
 #include "documents/utImpDoc.h"
 #include "documents/utImpDocWorkSet.h"
@@ -140,14 +142,10 @@ TImpDocPageArea::TImpDocPageArea(const TImpDocPageOptions& options, QWidget* par
             &TImpDocPageArea::AddPages);
     connect(MakeAction(QStringLiteral("DelPageBtn"), QStringLiteral("删除页")), &QAction::triggered, this,
             &TImpDocPageArea::DeletePage);
-    // Scanning comes with the scanner support; until then the commands say so.
-    for (const auto& [name, text] :
-         {std::pair{"ScanBtn", "扫描录入"}, std::pair{"TwainBtn", "选择TWAIN源"}}) {
-        QAction* action = MakeAction(QString::fromLatin1(name), QString::fromUtf8(text));
-        action->setEnabled(false);
-        action->setToolTip(QString::fromUtf8(text) + QStringLiteral("：扫描功能尚未提供"));
-        action->setProperty("qxNotBuilt", true);
-    }
+    connect(MakeAction(QStringLiteral("ScanBtn"), QStringLiteral("扫描录入")), &QAction::triggered, this,
+            [this] { ImpDocScan::ScanInto(this); });
+    connect(MakeAction(QStringLiteral("TwainBtn"), QStringLiteral("选择TWAIN源")), &QAction::triggered, this,
+            [this] { ImpDocScan::SelectSource(window()); });
     connect(MakeAction(QStringLiteral("FirstBtn"), QStringLiteral("第一页")), &QAction::triggered, this,
             [this] { ShowPage(1); });
     connect(MakeAction(QStringLiteral("PriorBtn"), QStringLiteral("前一页")), &QAction::triggered, this,
@@ -200,6 +198,7 @@ TImpDocPageArea::TImpDocPageArea(const TImpDocPageOptions& options, QWidget* par
     connect(FPercentEdit, &QLineEdit::textEdited, this, &TImpDocPageArea::OnPercentEdited);
     connect(FImageView, &TImpDocImageView::ZoomChanged, this, &TImpDocPageArea::OnZoomChanged);
 
+    FImageEdit = new TImpDocImageEdit(this);
     FThumbLoader = new TImpDocImageLoader(this);
     connect(FThumbLoader, &TImpDocImageLoader::ThumbnailLoaded, this, &TImpDocPageArea::OnThumbnail);
     SetZoomEnabled(false);
@@ -250,6 +249,7 @@ void TImpDocPageArea::UpdateCommands() {
     TImpDoc* doc = FWorkSet ? FWorkSet->CurrentDocument() : nullptr;
     const int rights = FWorkSet ? FWorkSet->Rights() : 1;
     Action(QStringLiteral("AddPageBtn"))->setEnabled(doc && rights != 1);
+    Action(QStringLiteral("ScanBtn"))->setEnabled(doc && rights != 1 && !FRebuilding);
     Action(QStringLiteral("DelPageBtn"))
         ->setEnabled(doc && doc->CurrentPage() && rights == 3 && !FRebuilding);
     const int count = doc ? int(doc->Pages.size()) : 0;
@@ -261,6 +261,16 @@ void TImpDocPageArea::UpdateCommands() {
     Action(QStringLiteral("LastBtn"))->setEnabled(paging && page < count);
     FPageEdit->setReadOnly(!paging || !FOptions.PageBoxEditable);
     Action(QStringLiteral("OpenExternalBtn"))->setEnabled(doc && doc->CurrentPage());
+    UpdateImageEdit();
+}
+
+void TImpDocPageArea::UpdateImageEdit() {
+    FImageEdit->SetEnabled(FWorkSet && FWorkSet->Rights() != 1 && !FRebuilding &&
+                           CurrentViewer() == FImageView && FImageView->HasPicture());
+}
+
+QMenu* TImpDocPageArea::ImageMenu(const QString& caption) {
+    return FImageEdit->Menu(caption);
 }
 
 // ---- the page list ---------------------------------------------------------------------
@@ -389,6 +399,7 @@ void TImpDocPageArea::ShowPage(int n) {
     if (!fetched) {
         Prompter().Message(TMsgKind::Information, QStringLiteral("该要件对应的文件已不存在或不可访问！"),
                            TMsgButtons::Ok);
+        UpdateImageEdit();
         Q_EMIT PageShown();
         return;
     }
@@ -412,6 +423,7 @@ void TImpDocPageArea::ShowPage(int n) {
         item->setSizeHint(QSize(230, 140));
         FViewers->setCurrentWidget(FIconView);
     }
+    UpdateImageEdit();
     Q_EMIT PageShown();
 }
 

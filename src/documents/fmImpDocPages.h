@@ -16,6 +16,8 @@ class QPrinter;
 class QStackedWidget;
 class QToolBar;
 class TImpDoc;
+class QMenu;
+class TImpDocImageEdit;
 class TImpDocImageLoader;
 class TImpDocImageView;
 class TImpDocPage;
@@ -63,6 +65,11 @@ public:
     QListWidget* IconView() const { return FIconView; }
     // The viewer shown: ImageView, PdfView, IconView or none.
     QWidget* CurrentViewer() const;
+
+    // The image adjustments of the picture shown, and their menu (made with the
+    // caption of the first call).
+    TImpDocImageEdit* ImageEdit() const { return FImageEdit; }
+    QMenu* ImageMenu(const QString& caption);
 
     // Navigation, the page-number box, zoom and the file-name box, in tool-bar order.
     void AddPageTools(QToolBar* bar);
@@ -120,6 +127,7 @@ private:
     // The pre-check over the documents; false to stop.
     bool PrintPreCheck(const QList<TImpDoc*>& docs);
     void SetZoomEnabled(bool enabled);
+    void UpdateImageEdit();
 
     TImpDocPageOptions FOptions;
     TImpDocWorkSet* FWorkSet = nullptr;
@@ -135,6 +143,7 @@ private:
     QListWidget* FIconView;
     QWidget* FBlank;
     TImpDocImageLoader* FThumbLoader;
+    TImpDocImageEdit* FImageEdit;
     QHash<QString, QImage> FThumbnails;    // key: path, size and time of the file
     QHash<quint64, QString> FThumbTickets; // ticket -> path
     bool FRebuilding = false;

@@ -55,12 +55,7 @@ TImpDocRelForm::TImpDocRelForm(const TRecItem& item, int userId, QWidget* parent
     docs->addAction(FPages->Action(QStringLiteral("PrintCurBtn")));
     docs->addSeparator();
     docs->addAction(FPages->Action(QStringLiteral("TwainBtn")));
-    // Image editing comes with the image adjustments; until then the menu says so.
-    QMenu* image = menus->addMenu(QStringLiteral("图象编辑"));
-    image->setObjectName(QStringLiteral("ImageEditMenu"));
-    image->setEnabled(false);
-    image->menuAction()->setToolTip(QStringLiteral("图像编辑功能尚未提供"));
-    image->menuAction()->setProperty("qxNotBuilt", true);
+    menus->addMenu(FPages->ImageMenu(QStringLiteral("图象编辑")));
     layout->setMenuBar(menus);
 
     FBar = new QToolBar(QStringLiteral("要件页"), this);

@@ -1,5 +1,7 @@
 #include "qxImpDocViewers.h"
 
+#include "documents/utImageOps.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
@@ -28,6 +30,16 @@ void TImpDocImageLoader::WaitForDone() {
 
 QImage TImpDocImageLoader::DecodeImage(const QString& path, const QSize& bound, QSize* fullSize) {
     QImageReader reader(path);
+    if (!reader.canRead()) {
+        // A format Qt has no reader for (PCX): the image library reads it whole.
+        QImage image = ImageOps::ReadImage(path);
+        if (fullSize)
+            *fullSize = image.size();
+        if (!image.isNull() && bound.isValid() &&
+            (image.width() > bound.width() || image.height() > bound.height()))
+            image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
     reader.setAutoTransform(true);
     QSize size = reader.size();
     // A picture turned by its EXIF orientation is decoded unturned first.
@@ -137,9 +149,14 @@ bool TImpDocImageView::LoadFile(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid()) {
+    if (!reader.canRead()) {
+        // Formats Qt cannot read are decoded by the image library.
+        size = ImageOps::PingSize(path);
+        if (!size.isValid())
+            return false;
+    } else if (!size.isValid()) {
         // Some formats know their size only after a decode; those are small.
-        const QImage image = reader.canRead() ? reader.read() : QImage();
+        const QImage image = reader.read();
         if (image.isNull())
             return false;
         FImage = image;

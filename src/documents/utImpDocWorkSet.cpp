@@ -3,14 +3,17 @@
 
 #include "utImpDocWorkSet.h"
 
+#include "data/utAppState.h"
 #include "data/utDocLoaders.h"
 #include "data/utFileUtils.h"
 #include "documents/utImpDocFiles.h"
+#include "documents/utImpDocRecovery.h"
 #include "platform/qxError.h"
 #include "platform/utGbk.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QUuid>
 
 namespace {
@@ -94,6 +97,7 @@ TImpDocWorkSet::TImpDocWorkSet(const TRecItem& item, int userId) {
             if (QDir(base).mkdir(name)) {
                 FWorkFolder = base + u'/' + name;
                 FOwnWorkFolder = true;
+                FLock = ImpDocJournal::Lock(FWorkFolder);
             }
         }
     }
@@ -183,6 +187,7 @@ int TImpDocWorkSet::OpenRelated(int impDocNum, int impDocID, const QString& name
 }
 
 int TImpDocWorkSet::OpenFolders() {
+    FRecFile = AppState().CurrentRecFile;
     FRights = FRelated || TestBit(FRightsMask, TRecItem::kRightDocLevel) ? 3 : 1;
     const TDocFolder folder = SplitDocFolder();
     FRecFolder = folder.Root;
@@ -245,6 +250,35 @@ void TImpDocWorkSet::ClearContent() {
     FNewPages.clear();
     FRemovedPages.clear();
     FDocuments.clear();
+    Journal();
+}
+
+void TImpDocWorkSet::Journal() {
+    if (!FOwnWorkFolder || FClosed)
+        return;
+    QList<TImpDocJournalPage> pages;
+    for (const TImpDocPagePtr& page : std::as_const(FNewPages)) {
+        const TImpDoc* doc = FindDocument(page->ImpDocNum);
+        if (!doc)
+            continue;
+        TImpDocJournalPage p;
+        p.ImpDocNum = doc->ImpDocNum;
+        p.ImpDocID = doc->ImpDocID;
+        p.ImpDocName = doc->ImpDocName;
+        p.RecordGUID = RecordGUIDOf(doc);
+        p.FileName = page->ImpDocFileName;
+        pages << p;
+    }
+    // A journal that cannot be written costs only the offer after a crash; the work
+    // itself goes on.
+    ImpDocJournal::Write(FWorkFolder, FRecFile, FRecID, pages);
+}
+
+QString TImpDocWorkSet::RecordGUIDOf(const TImpDoc* doc) {
+    if (!doc || !FDocs || !LocateDocRow(doc->ImpDocNum))
+        return QString();
+    TDataField* guid = FDocs->FindField(QStringLiteral("RecordGUID"));
+    return guid && !guid->IsNull() ? guid->AsString() : QString();
 }
 
 void TImpDocWorkSet::Build() {
@@ -360,6 +394,7 @@ void TImpDocWorkSet::DiscardChanges() {
     FNewPages.clear();
     FRemovedPages.clear();
     FModified = false;
+    Journal();
 }
 
 void TImpDocWorkSet::Close() {
@@ -372,8 +407,11 @@ void TImpDocWorkSet::Close() {
         DeleteWorkingCopy(page.get());
     // The folder is this set's own: whatever is left there (a scan that never became
     // a page) goes with it.
-    if (FOwnWorkFolder)
+    if (FOwnWorkFolder) {
+        // The journal goes with the folder: a clean close leaves nothing to offer.
+        FLock.reset();
         QDir(FWorkFolder).removeRecursively();
+    }
 }
 
 void TImpDocWorkSet::Notify(int message) {
@@ -479,6 +517,7 @@ bool TImpDocWorkSet::DeleteDocument(int impDocNum) {
         }
     }
     FModified = true;
+    Journal();
     return true;
 }
 

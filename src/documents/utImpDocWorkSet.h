@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QLockFile;
+
 // One line of the documents window's document list: a present document, or a
 // configured document type the case does not have yet (unticked and disabled until
 // the user ticks it).
@@ -129,6 +131,9 @@ public:
     // the user created or what nobody claimed (PartID 0).
     bool MayDeleteDocument(const TImpDoc* doc) const;
     bool MayDeletePage(const TImpDocPage* page) const;
+
+    // The group record a document belongs to (empty: none).
+    QString RecordGUIDOf(const TImpDoc* doc);
 
     // Edits of a document; each writes its row when the value differs.
     void SetName(TImpDoc* doc, const QString& value);
@@ -256,6 +261,9 @@ private:
     static void SetFieldValue(TDataField& field, const QVariant& value);
     // EQxError unless Open has loaded the record sets.
     void CheckOpen() const;
+    // Names the new and edited pages in the working folder's journal, so that they
+    // can be offered back when the program dies before the save.
+    void Journal();
 
     // The case.
     int FRecID = 0;
@@ -269,6 +277,9 @@ private:
     QString FDocFolderName;
     QString FWorkFolder;
     bool FOwnWorkFolder = false;
+    // Held while the set lives: the working folder's owner is alive.
+    std::unique_ptr<QLockFile> FLock;
+    QString FRecFile;
     bool FClosed = false;
 
     TDataSetPtr FDocs;

@@ -224,6 +224,7 @@ TImpDocPage* TImpDocWorkSet::AppendPage(TImpDoc* doc, const QString& fileName, i
     FNewPages << page;
     doc->Pages << page;
     FModified = true;
+    Journal();
     return page.get();
 }
 
@@ -231,6 +232,7 @@ void TImpDocWorkSet::ForgetPage(const TImpDocPagePtr& page) {
     FNewPages.removeAll(page);
     if (LocatePageRow(page->ImpDocNum, page->ImpDocPage))
         FPages->Delete();
+    Journal();
 }
 
 void TImpDocWorkSet::DeleteCurrentPage(TImpDoc* doc) {
@@ -252,6 +254,7 @@ void TImpDocWorkSet::DeleteCurrentPage(TImpDoc* doc) {
     doc->Pages.removeAt(index);
     doc->CurPage = next;
     FModified = true;
+    Journal();
 }
 
 void TImpDocWorkSet::PageEdited(TImpDocPage* page) {
@@ -269,6 +272,7 @@ void TImpDocWorkSet::PageEdited(TImpDocPage* page) {
                 }
     }
     FModified = true;
+    Journal();
 }
 
 // ---- validation and saving ---------------------------------------------------------
@@ -430,6 +434,7 @@ bool TImpDocWorkSet::Save() {
     FRemovedPages.clear();
     FNewPages.clear();
     FModified = false;
+    Journal();
     Notify(kMsgDocumentsSaved);
     return true;
 }

@@ -14,10 +14,19 @@
 #include "shell/utRecFile.h"
 #include "utConfigDbBuilder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
+
+// Triggers a command as a click on its button does; a disabled one fails the test.
+inline void Click(QAction* action) {
+    QVERIFY(action);
+    QVERIFY2(action->isEnabled(), qPrintable(action->objectName() + u' ' + action->text()));
+    action->trigger();
+}
 
 class TDocCaseFixture {
 public:

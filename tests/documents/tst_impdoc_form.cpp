@@ -68,12 +68,6 @@ QByteArray Pdf() {
     return bytes;
 }
 
-void Click(QAction* action) {
-    QVERIFY(action);
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 } // namespace
 
 class TestImpDocForm : public TWorkSetTestBase {

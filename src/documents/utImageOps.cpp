@@ -1,0 +1,307 @@
+#include "utImageOps.h"
+
+#include <Magick++.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+void Initialize() {
+    static std::once_flag once;
+    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString Text(const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The image library's name of the format of a file extension.
+QString MagickFormat(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    if (suffix == u"JPG" || suffix == u"JPEG")
+        return QStringLiteral("JPEG");
+    if (suffix == u"TIF" || suffix == u"TIFF")
+        return QStringLiteral("TIFF");
+    if (suffix == u"ICO")
+        return QStringLiteral("ICO");
+    return suffix;
+}
+
+Magick::Image Read(const QString& path) {
+    Initialize();
+    Magick::Image image;
+    // Warnings (a JPEG with a few bad bytes at its end) do not stop an edit.
+    image.quiet(true);
+    try {
+        // The first frame of a multi-page file: the page shows that one.
+        image.read(Native(path) + "[0]");
+    } catch (const Magick::Warning&) {
+        // Read with a warning: the picture is there.
+    } catch (const Magick::Exception& e) {
+        throw EImageError(QStringLiteral("图片读取失败：%1").arg(Text(e)));
+    }
+    if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
+        throw EImageError(QStringLiteral("图片读取失败：%1").arg(path));
+    // Turned upright as the view shows it (a camera's orientation tag), so that an
+    // edit works on what the clerk sees.
+    try {
+        image.autoOrient();
+    } catch (const Magick::Warning&) {
+    }
+    return image;
+}
+
+// A palette image of the fixed colours of a format, for a conversion without
+// quantizing.
+Magick::Image FixedPalette(TImageFormat format) {
+    std::vector<Magick::Color> colours;
+    auto grey = [&](int levels) {
+        for (int i = 0; i < levels; ++i) {
+            const double v = double(i) / (levels - 1);
+            colours.push_back(Magick::ColorRGB(v, v, v));
+        }
+    };
+    switch (format) {
+    case TImageFormat::BlackWhite:
+        grey(2);
+        break;
+    case TImageFormat::Grey16:
+        grey(16);
+        break;
+    case TImageFormat::Grey256:
+        grey(256);
+        break;
+    case TImageFormat::Colour16: {
+        // The sixteen colours of the standard system palette.
+        static const int kVga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        for (const auto& c : kVga)
+            colours.push_back(Magick::ColorRGB(c[0] / 255.0, c[1] / 255.0, c[2] / 255.0));
+        break;
+    }
+    case TImageFormat::Colour256:
+        // Six levels of each primary (216 colours) and forty greys between them.
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    colours.push_back(Magick::ColorRGB(r / 5.0, g / 5.0, b / 5.0));
+        for (int i = 1; i <= 40; ++i) {
+            const double v = i / 41.0;
+            colours.push_back(Magick::ColorRGB(v, v, v));
+        }
+        break;
+    case TImageFormat::TrueColour:
+        break;
+    }
+    Magick::Image palette(Magick::Geometry(colours.size(), 1), Magick::Color("white"));
+    palette.modifyImage();
+    for (size_t i = 0; i < colours.size(); ++i)
+        palette.pixelColor(ssize_t(i), 0, colours[i]);
+    return palette;
+}
+
+void ConvertFormat(Magick::Image& image, const TImageOp& op) {
+    image.quantizeDither(op.Dither);
+    image.quantizeDitherMethod(op.Dither ? Magick::FloydSteinbergDitherMethod : Magick::NoDitherMethod);
+    switch (op.Format) {
+    case TImageFormat::TrueColour:
+        image.type(Magick::TrueColorType);
+        return;
+    case TImageFormat::BlackWhite:
+    case TImageFormat::Grey16:
+    case TImageFormat::Grey256:
+    case TImageFormat::Colour16:
+    case TImageFormat::Colour256:
+        break;
+    }
+    const bool grey = op.Format == TImageFormat::BlackWhite || op.Format == TImageFormat::Grey16 ||
+                      op.Format == TImageFormat::Grey256;
+    if (op.Quantize) {
+        static const size_t kColours[] = {2, 16, 256, 16, 256};
+        image.quantizeColorSpace(grey ? Magick::GRAYColorspace : Magick::sRGBColorspace);
+        image.quantizeColors(kColours[int(op.Format)]);
+        image.quantize();
+    } else {
+        if (grey)
+            image.type(Magick::GrayscaleType);
+        image.map(FixedPalette(op.Format), op.Dither);
+    }
+    if (op.Format == TImageFormat::BlackWhite)
+        image.type(Magick::BilevelType);
+    else if (grey)
+        image.type(Magick::GrayscaleType);
+}
+
+// The operation on the picture in memory.
+TImageOpResult Apply(Magick::Image& image, const TImageOp& op) {
+    switch (op.Kind) {
+    case TImageOpKind::Rotate:
+        image.backgroundColor(Magick::Color("white"));
+        image.rotate(op.Angle);
+        image.page(Magick::Geometry(0, 0, 0, 0));
+        break;
+    case TImageOpKind::FlipHorz:
+        image.flop();
+        break;
+    case TImageOpKind::FlipVert:
+        image.flip();
+        break;
+    case TImageOpKind::Negate:
+        image.negate();
+        break;
+    case TImageOpKind::Crop: {
+        const int w = int(image.columns());
+        const int h = int(image.rows());
+        if (!ImageOps::CropFits(w, h, op.Left, op.Top, op.Right, op.Bottom))
+            return TImageOpResult::CropTooLarge;
+        if (op.Left == 0 && op.Top == 0 && op.Right == 0 && op.Bottom == 0)
+            return TImageOpResult::Unchanged;
+        image.crop(Magick::Geometry(size_t(w - op.Left - op.Right), size_t(h - op.Top - op.Bottom),
+                                    ssize_t(op.Left), ssize_t(op.Top)));
+        image.page(Magick::Geometry(0, 0, 0, 0));
+        break;
+    }
+    case TImageOpKind::Sharpen:
+        image.sharpen(0, 1);
+        break;
+    case TImageOpKind::Smooth:
+        image.blur(0, 1);
+        break;
+    case TImageOpKind::Brightness:
+        image.modulate(100 + op.Percent, 100, 100);
+        break;
+    case TImageOpKind::Contrast:
+        image.contrast(op.Increase ? 1 : 0);
+        break;
+    case TImageOpKind::Edge:
+        image.edge(0);
+        break;
+    case TImageOpKind::Gamma:
+        image.gamma(op.Gamma);
+        break;
+    case TImageOpKind::Emboss:
+        image.emboss(0, 1);
+        break;
+    case TImageOpKind::Grey:
+        image.type(Magick::GrayscaleType);
+        break;
+    case TImageOpKind::Format:
+        ConvertFormat(image, op);
+        break;
+    case TImageOpKind::Resize: {
+        if (op.Width <= 0 || op.Height <= 0)
+            return TImageOpResult::Unchanged;
+        Magick::Geometry size(size_t(op.Width), size_t(op.Height));
+        size.aspect(true); // exactly these pixels, whatever the proportions
+        image.resize(size);
+        image.page(Magick::Geometry(0, 0, 0, 0));
+        break;
+    }
+    }
+    return TImageOpResult::Changed;
+}
+
+void Write(Magick::Image& image, const QString& path) {
+    const QString format = MagickFormat(path);
+    const bool jpeg = format == u"JPEG";
+    // Written beside the page and renamed over it: the page file is never half written.
+    const QString temp = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
+                         QStringLiteral(".tmp");
+    try {
+        image.write(format.toStdString() + ":" + Native(temp));
+    } catch (const Magick::Warning&) {
+        // Written with a warning.
+    } catch (const Magick::Exception& e) {
+        QFile::remove(temp);
+        throw EImageError(QStringLiteral("图片保存失败：%1").arg(Text(e)), jpeg);
+    }
+    std::error_code error;
+    std::filesystem::rename(Native(temp), Native(path), error);
+    if (error) {
+        QFile::remove(temp);
+        throw EImageError(QStringLiteral("图片保存失败：%1").arg(QString::fromStdString(error.message())),
+                          jpeg);
+    }
+}
+
+} // namespace
+
+bool ImageOps::CropFits(int width, int height, int left, int top, int right, int bottom) {
+    return left >= 0 && top >= 0 && right >= 0 && bottom >= 0 && top < height - bottom &&
+           left < width - right;
+}
+
+TImageOpResult ImageOps::ApplyToFile(const QString& path, const TImageOp& op) {
+    Magick::Image image = Read(path);
+    TImageOpResult result;
+    try {
+        result = Apply(image, op);
+    } catch (const Magick::Warning&) {
+        result = TImageOpResult::Changed;
+    } catch (const Magick::Exception& e) {
+        throw EImageError(QStringLiteral("图片处理失败：%1").arg(Text(e)));
+    }
+    if (result == TImageOpResult::Changed)
+        Write(image, path);
+    return result;
+}
+
+QImage ImageOps::ReadImage(const QString& path) {
+    try {
+        Magick::Image image = Read(path);
+        image.type(Magick::TrueColorMatteType);
+        QImage out(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
+        if (out.isNull())
+            return {};
+        // Qt's ARGB32 lies in memory as B, G, R, A on little-endian machines and as
+        // A, R, G, B on big-endian ones.
+        const char* map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
+        for (int y = 0; y < out.height(); ++y)
+            image.write(0, y, image.columns(), 1, map, Magick::CharPixel, out.scanLine(y));
+        return out;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QSize ImageOps::PingSize(const QString& path) {
+    try {
+        Initialize();
+        Magick::Image image;
+        image.quiet(true);
+        image.ping(Native(path) + "[0]");
+        return QSize(int(image.columns()), int(image.rows()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+TImageFormat ImageOps::FormatOf(const QString& path) {
+    Magick::Image image = Read(path);
+    try {
+        switch (image.determineType()) {
+        case Magick::BilevelType:
+            return TImageFormat::BlackWhite;
+        case Magick::GrayscaleType:
+        case Magick::GrayscaleMatteType:
+            return image.totalColors() <= 16 ? TImageFormat::Grey16 : TImageFormat::Grey256;
+        case Magick::PaletteType:
+        case Magick::PaletteMatteType:
+            return image.totalColors() <= 16 ? TImageFormat::Colour16 : TImageFormat::Colour256;
+        default:
+            return TImageFormat::TrueColour;
+        }
+    } catch (const Magick::Exception& e) {
+        throw EImageError(Text(e));
+    }
+}

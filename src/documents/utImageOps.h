@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/qxError.h"
+
+#include <QImage>
+#include <QString>
+
+// The image adjustments of the documents windows (the menu "图像编辑"), done by
+// ImageMagick's Magick++ on a page's working copy, and the pictures Qt cannot read
+// itself (PCX). Nothing here touches a window; the calls may run on any thread.
+
+enum class TImageOpKind {
+    Rotate,     // Angle degrees clockwise; other angles than right ones widen the canvas, filled white
+    FlipHorz,   // mirrored left to right
+    FlipVert,   // upside down
+    Negate,     // the negative
+    Crop,       // margins Left, Top, Right, Bottom removed from the edges
+    Sharpen,    // "清晰"
+    Smooth,     // "柔化"
+    Brightness, // Percent (+3 brighter, -3 darker)
+    Contrast,   // Increase true: more contrast
+    Edge,       // edge detection
+    Gamma,      // gamma correction by Gamma (0.1 … 7.0)
+    Emboss,     // "浮雕"
+    Grey,       // grey levels
+    Format,     // Format (TImageFormat) with Quantize and Dither
+    Resize,     // Width × Height pixels
+};
+
+// The picture formats of the format dialog, in its order.
+enum class TImageFormat {
+    BlackWhite = 0, // 黑白
+    Grey16 = 1,     // 16级灰度
+    Grey256 = 2,    // 256级灰度
+    Colour16 = 3,   // 16色
+    Colour256 = 4,  // 256色
+    TrueColour = 5, // 24位
+};
+
+struct TImageOp {
+    TImageOpKind Kind = TImageOpKind::Rotate;
+    double Angle = 0;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    double Percent = 0;
+    bool Increase = true;
+    double Gamma = 1;
+    TImageFormat Format = TImageFormat::TrueColour;
+    // Quantize: colours chosen for the picture (otherwise a fixed palette of the
+    // format); Dither: error diffusion instead of the nearest colour.
+    bool Quantize = false;
+    bool Dither = false;
+    int Width = 0, Height = 0;
+};
+
+enum class TImageOpResult {
+    Changed,
+    // Nothing to do (a crop without margins): the file was left as it was.
+    Unchanged,
+    // A crop whose margins leave nothing: the picture stays as it was.
+    CropTooLarge,
+};
+
+// A failure of the image library: the file could not be read or written. JpegWrite
+// tells that writing a JPEG file failed, which the window reports in words of its own.
+class EImageError : public EQxError {
+public:
+    explicit EImageError(const QString& message, bool jpegWrite = false)
+        : EQxError(message), FJpegWrite(jpegWrite) {}
+    bool JpegWrite() const { return FJpegWrite; }
+
+private:
+    bool FJpegWrite;
+};
+
+namespace ImageOps {
+
+// Applies the operation to the picture file and writes the result back in the format
+// of the file's extension. The new content is written beside the file and renamed
+// over it, so the file is always either the old picture or the complete new one.
+// Throws EImageError.
+TImageOpResult ApplyToFile(const QString& path, const TImageOp& op);
+
+// The picture read by the image library (the first frame), as a QImage; null when it
+// cannot be read. For formats Qt has no reader for.
+QImage ReadImage(const QString& path);
+// The picture's size without decoding its pixels; invalid when unreadable.
+QSize PingSize(const QString& path);
+
+// The format the picture has now (the format dialog opens on it). Throws EImageError.
+TImageFormat FormatOf(const QString& path);
+
+// Whether a crop with these margins leaves anything of a picture of the size.
+bool CropFits(int width, int height, int left, int top, int right, int bottom);
+
+} // namespace ImageOps
