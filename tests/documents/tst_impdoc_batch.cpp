@@ -174,7 +174,8 @@ void TestImpDocBatch::duplicatePageNumbersAbortWithoutLeftovers() {
     QCOMPARE(w.DocumentsData()->RecordCount(), 0);
     QCOMPARE(w.PagesData()->RecordCount(), 0);
     QCOMPARE(F->RecText(QStringLiteral("select count(*) from toRecImpDoc")), QStringLiteral("0"));
-    QVERIFY(QDir(w.WorkFolder()).entryList(QDir::Files).isEmpty());
+    // No page file is left; the folder holds only its owner's lock.
+    QCOMPARE(QDir(w.WorkFolder()).entryList(QDir::Files), QStringList{QStringLiteral("owner.lock")});
 }
 
 void TestImpDocBatch::oversizedFileIsAskedAbout_data() {

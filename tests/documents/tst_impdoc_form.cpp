@@ -141,9 +141,9 @@ void TestImpDocForm::withoutGroupsEveryDocumentAndNoTree() {
     QCOMPARE(form.RowControls().at(1)->SequenceLabel()->text(), QStringLiteral("2"));
     QVERIFY(!form.Action(QStringLiteral("SaveBtn"))->isEnabled());
     QVERIFY(!form.Action(QStringLiteral("AddPageBtn"))->isEnabled());
-    // Scanning is not built yet: disabled, and the tool tip says so.
+    // Scanning needs a current document; choosing the scanner does not.
     QVERIFY(!form.Action(QStringLiteral("ScanBtn"))->isEnabled());
-    QVERIFY(form.Action(QStringLiteral("ScanBtn"))->toolTip().contains(QStringLiteral("尚未提供")));
+    QVERIFY(form.Action(QStringLiteral("TwainBtn"))->isEnabled());
     QCOMPARE(form.windowTitle(), QStringLiteral("要件-当前案卷a.mdb"));
 }
 

@@ -450,7 +450,10 @@ void TestImpDocWorkSet::closeDeletesWorkingCopies() {
     TImpDoc* doc = w->FindDocument(1);
     QCOMPARE(w->FetchWorkingCopy(doc->Pages.at(0).get()), 1);
     w->AddPagesFromFiles(doc, {Source(QStringLiteral("b.jpg"))});
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    // The two working copies, the journal naming the unsaved one, the owner's lock.
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             QStringList({QStringLiteral("R1_1_1_a.jpg"), QStringLiteral("R1_1_2_b.jpg"),
+                          QStringLiteral("journal.json"), QStringLiteral("owner.lock")}));
     w->Close();
     QVERIFY(!QFileInfo::exists(folder));
     // Stored files stay; the unsaved page is lost.
