@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -95,8 +96,11 @@ private:
         QFile conf(dir + QStringLiteral("/test.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
         conf.write(QStringLiteral("number_of_devices %1\n").arg(devices).toUtf8());
+        // Every value a test may change is written each time: the device keeps what it
+        // read last while its library stays loaded.
         conf.write("mode Gray\ndepth 8\nresolution 50.0\ntest-picture \"Grid\"\n"
-                   "br_x 80.0\nbr_y 100.0\n");
+                   "geometry_max 200.0\nbr_x 80.0\nbr_y 100.0\nread-delay false\n"
+                   "read-delay-duration 1000\nread-status-code \"Default\"\n");
         for (const QString& line : options)
             conf.write(line.toUtf8() + '\n');
         conf.close();
@@ -149,6 +153,16 @@ private:
 
 void TestScanner::initTestCase() {
     RegisterDocumentWindows();
+    // The test device reads on a thread of its own that may still be ending when SANE
+    // closes and unloads the device's library; kept loaded, that thread ends safely.
+    const QStringList backends =
+        QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs);
+    for (const QString& arch : backends) {
+        QLibrary test(QStringLiteral("/usr/lib/%1/sane/libsane-test.so.1").arg(arch));
+        test.setLoadHints(QLibrary::PreventUnloadHint);
+        if (test.load())
+            break;
+    }
     // SANE reads the folder's name once a process; each test writes its own files
     // into it.
     FSane = std::make_unique<QTemporaryDir>();
