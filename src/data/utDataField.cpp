@@ -224,6 +224,18 @@ QString TDataField::DisplayText() const {
     return FormatValue(Value());
 }
 
+QString TDataField::ValueText() const {
+    if (IsNull())
+        return QString();
+    if (IsDateKind(Kind())) {
+        // A text in a date column that is no date is taken as it stands.
+        QVariant at;
+        if (ConvertToKind(Value(), TFieldKind::DateTime, at) && at.toDateTime().isValid())
+            return at.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return AsString();
+}
+
 QString TDataField::EditText() const {
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())

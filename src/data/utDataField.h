@@ -100,6 +100,9 @@ public:
     QString EditText() const;
     // The text of any value of this column, formatted as DisplayText does.
     QString FormatValue(const QVariant& value) const;
+    // The value as calculations and templates take it: empty for null, dates as
+    // "yyyy-MM-dd", anything else in its plain text form.
+    QString ValueText() const;
 
 private:
     friend class TDataSet;

@@ -31,8 +31,10 @@ TFieldDataLink::TFieldDataLink(QWidget* control, TDataSource* source, const QStr
         });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         connect(plain, &QPlainTextEdit::textChanged, this, &TFieldDataLink::OnUserEdit);
+        connect(plain, &QPlainTextEdit::cursorPositionChanged, this, &TFieldDataLink::NoteCursor);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
         connect(rich, &QTextEdit::textChanged, this, &TFieldDataLink::OnUserEdit);
+        connect(rich, &QTextEdit::cursorPositionChanged, this, &TFieldDataLink::NoteCursor);
     } else if (auto* box = qobject_cast<QComboBox*>(control)) {
         if (box->lineEdit()) {
             connect(box->lineEdit(), &QLineEdit::textEdited, this, &TFieldDataLink::OnUserEdit);
@@ -176,14 +178,12 @@ void TFieldDataLink::ShowValue() {
             edit->setText(f->IsNull() ? QString() : mask.FormatText(f->EditText()));
         else
             edit->setText(focused ? f->EditText() : f->DisplayText());
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(FControl.data())) {
+    } else if (qobject_cast<QPlainTextEdit*>(FControl.data()) || qobject_cast<QTextEdit*>(FControl.data())) {
+        // A memo the clerk is in keeps its text and cursor while its table is read
+        // again (the column is missing, or another row current, for that moment).
         const QString text = f ? f->AsString() : QString();
-        if (plain->toPlainText() != text)
-            plain->setPlainText(text);
-    } else if (auto* rich = qobject_cast<QTextEdit*>(FControl.data())) {
-        const QString text = f ? f->AsString() : QString();
-        if (rich->toPlainText() != text)
-            rich->setPlainText(text);
+        if ((f || !focused) && ControlText() != text)
+            RestoreText(text, text == FNotedText ? FNotedCursor : (focused ? CursorPosition() : 0));
     } else if (auto* box = qobject_cast<QComboBox*>(FControl.data())) {
         const QString text = f ? f->DisplayText() : QString();
         if (box->isEditable())
@@ -286,6 +286,13 @@ void TFieldDataLink::OnUserEdit() {
     FModified = true;
 }
 
+void TFieldDataLink::NoteCursor() {
+    if (FShowing)
+        return;
+    FNotedText = ControlText();
+    FNotedCursor = CursorPosition();
+}
+
 int TFieldDataLink::CursorPosition() const {
     if (auto* edit = qobject_cast<QLineEdit*>(FControl.data()))
         return edit->cursorPosition();
@@ -299,6 +306,7 @@ int TFieldDataLink::CursorPosition() const {
 }
 
 void TFieldDataLink::RestoreText(const QString& text, int cursor) {
+    const bool showing = FShowing;
     FShowing = true;
     auto placeCursor = [cursor](auto* textEdit) {
         QTextCursor c = textEdit->textCursor();
@@ -319,7 +327,7 @@ void TFieldDataLink::RestoreText(const QString& text, int cursor) {
         if (box->lineEdit())
             box->lineEdit()->setCursorPosition(cursor);
     }
-    FShowing = false;
+    FShowing = showing;
 }
 
 QString TFieldDataLink::ControlText() const {

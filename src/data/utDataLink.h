@@ -45,6 +45,9 @@ public:
 
     // True while the control holds a typed value that is not yet stored.
     bool Modified() const { return FModified; }
+    // True while the link itself puts the column's value into the control (nothing
+    // the clerk typed).
+    bool Showing() const { return FShowing; }
     // Stores the control's value in the field now (false when it could not be stored;
     // the reason is in LastError()).
     bool UpdateRecord();
@@ -76,6 +79,9 @@ private:
     void OnUserEdit();
     QString ControlText() const;
     int CursorPosition() const;
+    // Memos: where the clerk's cursor was in which text, to put it back there when
+    // the same text is shown again.
+    void NoteCursor();
     // Puts typed text back into the control without treating it as typed again.
     void RestoreText(const QString& text, int cursor);
     bool StoreVariant(const QVariant& value);
@@ -91,5 +97,7 @@ private:
     bool FShowing = false; // the link itself is filling the control
     bool FStoring = false;
     QString FLastError;
+    QString FNotedText;
+    int FNotedCursor = 0;
     QList<QMetaObject::Connection> FSourceConnections;
 };

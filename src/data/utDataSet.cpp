@@ -582,6 +582,11 @@ bool TDataSet::Delete() {
     return true;
 }
 
+void TDataSet::StoreControlValues() {
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        Notify(TDataEvent::UpdateRecord);
+}
+
 void TDataSet::RejectUpdate(const TDataField& field, const QString& message) {
     if (!FUpdateError.isEmpty())
         return;

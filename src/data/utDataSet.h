@@ -141,6 +141,9 @@ public:
     // column's range goes to OnPostError (no handler: EQxError). Returns true when
     // posted.
     bool Post();
+    // Asks the controls to store what is typed but not yet stored (as a post does
+    // first), so that checks see the clerk's values.
+    void StoreControlValues();
     // Called by a control while the data set asks its controls to store their text
     // (before a post): the text of the column cannot be stored, for the reason given.
     void RejectUpdate(const TDataField& field, const QString& message);

@@ -8,13 +8,6 @@ QDateTime GetServerDateTime() {
     return QDateTime::currentDateTime();
 }
 
-QString GetFieldValueList(const QString& names, int) {
-    if (names.isEmpty())
-        return QString();
-    const int entries = int(names.split(u';').size());
-    return QString(entries - 1, u';');
-}
-
 QVariant EvaluateExpression(const QString&, int) {
     return QVariant();
 }

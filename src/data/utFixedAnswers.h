@@ -13,9 +13,6 @@
 // The current date and time, as the sign and date fields take it (two callers).
 QDateTime GetSysDateTime();
 QDateTime GetServerDateTime();
-// For a ";"-separated list of names (field ids), as many empty values joined by ";":
-// "a;b;c" gives ";;". An empty list gives an empty text.
-QString GetFieldValueList(const QString& names, int recId);
 // Evaluation of a server-side expression: always empty.
 QVariant EvaluateExpression(const QString& expression, int recId);
 // State of a case in a workflow: always -1 (no workflow here).

@@ -119,6 +119,56 @@ TDataSetPtr LoadDictionaryTable(const QString& qualifiedName) {
     }
 }
 
+namespace {
+
+QString FieldValueText(sqlite3* rec, int inFieldId, int recId) {
+    const TDataSetPtr field = OpenMain(
+        QStringLiteral("select InSheetPhyName, InFieldName, SeniorInFieldID from vcInField where InFieldID = ?"),
+        {inFieldId});
+    if (field->IsEmpty())
+        return QString();
+    if (const TDataField& senior = field->FieldByName(QStringLiteral("SeniorInFieldID"));
+        !senior.IsNull() && senior.AsInteger() != 0)
+        return QString();
+    const QString table = Sql::FindTable(rec, field->FieldByName(QStringLiteral("InSheetPhyName")).AsString(), false);
+    if (table.isEmpty())
+        return QString();
+    const QString column =
+        Sql::CheckedColumn(rec, table, field->FieldByName(QStringLiteral("InFieldName")).AsString());
+    bool numbered = false;
+    for (const Sql::TColumnInfo& c : Sql::TableColumns(rec, table))
+        numbered = numbered || c.Name.compare(QLatin1String("DetailNum1"), Qt::CaseInsensitive) == 0;
+    const TDataSetPtr row =
+        OpenRec(QStringLiteral("select %1 from %2 where RecID = ?%3")
+                    .arg(Sql::QuoteName(column), Sql::QuoteName(table),
+                         numbered ? QStringLiteral(" order by DetailNum1 desc limit 1") : QString()),
+                {recId});
+    return row->IsEmpty() ? QString() : row->Field(0)->ValueText();
+}
+
+} // namespace
+
+QStringList LoadFieldValues(const QList<int>& inFieldIds, int recId) {
+    QStringList values;
+    sqlite3* rec = nullptr;
+    try {
+        rec = Sql::Handle(RecDb());
+    } catch (const EQxError&) {
+    }
+    for (const int id : inFieldIds) {
+        QString text;
+        if (rec) {
+            try {
+                text = FieldValueText(rec, id, recId);
+            } catch (const EQxError&) {
+                // A field the file cannot answer for has no value.
+            }
+        }
+        values << text;
+    }
+    return values;
+}
+
 TDataSetPtr OpenRecRecordset(const QString& sql, const QVariantList& params) {
     return OpenRec(sql, params);
 }

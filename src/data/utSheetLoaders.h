@@ -42,6 +42,12 @@ void SaveSheetData(const QList<TDataSetPtr>& sets, int inSheetId, int recId);
 // Rows of a dictionary table of the configuration ("owner.table": the part after the
 // first "."); an empty data set when the table cannot be read.
 TDataSetPtr LoadDictionaryTable(const QString& qualifiedName);
+// The values of fields (InFieldIDs) of a case as calculations take them (see
+// TDataField::ValueText), read from the report-data file: the case's row of each
+// field's table, the newest row of a table kept in versions or records. A field that
+// is not configured, a missing table, column or row, and a column of a detail table
+// (no one value) give an empty text. One text per id, in the order of the ids.
+QStringList LoadFieldValues(const QList<int>& inFieldIds, int recId);
 // A statement on the report-data file.
 TDataSetPtr OpenRecRecordset(const QString& sql, const QVariantList& params = {});
 // PhraseID, PhraseCode, PhraseContent, BizID, DisplayOrder of a business type.

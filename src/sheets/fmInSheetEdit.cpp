@@ -119,6 +119,12 @@ TInSheetEditForm::TInSheetEditForm(QWidget* parent) : QWidget(parent) {
     sheetLayout->addWidget(FTab);
     FStack = new QStackedWidget(FSheetPanel);
     FEmptyPage = new QWidget(FStack);
+    auto* emptyLayout = new QVBoxLayout(FEmptyPage);
+    auto* hint = new QLabel(QStringLiteral("请在左侧的树中选择表单或记录。"), FEmptyPage);
+    hint->setObjectName(QStringLiteral("EmptyPageHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setEnabled(false);
+    emptyLayout->addWidget(hint);
     FStack->addWidget(FEmptyPage);
     sheetLayout->addWidget(FStack, 1);
     FSplitter->setStretchFactor(1, 1);
@@ -462,6 +468,12 @@ void TInSheetEditForm::ShowSheet(int index) {
         sheet->SetupGridColumns(host);
 }
 
+void TInSheetEditForm::ShowNoSheet() {
+    FStack->setCurrentWidget(FEmptyPage);
+    FShownSheet = -1;
+    SetItemVisible(QStringLiteral("SaveBtn"), false);
+}
+
 // ---- captions and saving ---------------------------------------------------------------
 
 QString TInSheetEditForm::MenuCaption() const {
@@ -577,8 +589,7 @@ bool TInSheetEditForm::CaseMessage(int message, int recId) {
         case kMsgReopenDocumentTables:
             FCtrl->ReopenDocumentTables();
             // The documents changed: the panel lists them again.
-            if (FDocPanel && FDocPanel->DocumentList()->isVisible())
-                FDocPanel->Refresh();
+            RefreshDocPanel();
             break;
         case kMsgRebuildTree:
             RebuildTree();
@@ -649,6 +660,12 @@ void TInSheetEditForm::SwitchCase(int index) {
     if (FDocPanel && FDocPanel->DocumentList()->isVisibleTo(this))
         FDocPanel->Load(FCtrl->RecItem);
     BuildTree();
+}
+
+void TInSheetEditForm::RefreshDocPanel() {
+    // Also while the window is behind another or minimised: it is current when seen.
+    if (FDocPanel && FDocPanel->DocumentList()->isVisibleTo(this))
+        FDocPanel->Refresh();
 }
 
 void TInSheetEditForm::SetupDocPanel() {

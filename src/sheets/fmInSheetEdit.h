@@ -143,7 +143,13 @@ private:
     void AfterSave(TCustomSheet* sheet);
     void PrepareHosts();
     void ShowSheet(int index);
+    // The sheet of a sheet node: on the row of its group record when it has one.
+    void ShowSheetOfNode(int sheetIndex, const QString& number, int senior);
+    // The empty page in the place of the sheets.
+    void ShowNoSheet();
     void SetupDocPanel();
+    // The document list read again (after documents were saved).
+    void RefreshDocPanel();
     void SwitchCase(int index);
 
     // tree (fmInSheetEditTree.cpp)

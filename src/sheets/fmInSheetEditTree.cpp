@@ -325,6 +325,12 @@ void TInSheetEditForm::UpdateButtons(QTreeWidgetItem* node) {
 void TInSheetEditForm::ActivateNode(QTreeWidgetItem* node) {
     if (!FCtrl || !node)
         return;
+    // What is typed in the sheet being left is stored before anything else looks at
+    // it (a node chosen without the focus leaving the control).
+    if (TCustomSheet* leaving = FCtrl->CurrentSheet())
+        for (TSheetData* table : leaving->SheetDatas())
+            if (TDataSet* ds = table->DataSet(); ds && ds->Active())
+                ds->StoreControlValues();
     if (FTree->currentItem() != node) {
         FBuilding = true;
         FTree->setCurrentItem(node);
@@ -340,16 +346,22 @@ void TInSheetEditForm::ActivateNode(QTreeWidgetItem* node) {
         if (kind >= 0 && kind <= 3) {
             FTab->hide();
             SetItemVisible(QStringLiteral("SaveBtn"), true);
-            ShowSheet(sheetIndex);
-            if (!number.isEmpty()) {
-                // A sheet of a group record shows the record's row.
-                const int n = number.toInt();
-                FCtrl->PositionOnRecord(sheetIndex, n, senior);
-                TCustomSheet* sheet = FCtrl->SheetAt(sheetIndex);
-                if (sheet && (sheet->SheetTypeID() == 2 || sheet->SheetTypeID() == 3))
-                    sheet->GoToVersion(n);
-                if (sheet)
-                    sheet->SetupGridColumns(SheetHost(sheetIndex));
+            ShowSheetOfNode(sheetIndex, number, senior);
+        } else if (kind == kNodeRecord || kind == kNodeGroup) {
+            // A record shows its first sheet on its own row; a group that stands for
+            // no single record shows no sheet, never the one chosen before.
+            FTab->hide();
+            QTreeWidgetItem* first = nullptr;
+            if (RecordNodeOf(node) == node)
+                for (int i = 0; i < node->childCount() && !first; ++i)
+                    if (const int k = NodeKind(node->child(i)); k >= 0 && k <= 3)
+                        first = node->child(i);
+            if (first) {
+                SetItemVisible(QStringLiteral("SaveBtn"), true);
+                ShowSheetOfNode(first->data(0, kSheetRole).toInt(), NodeValue(first, QStringLiteral("DetailNum1")),
+                                NodeValue(first, QStringLiteral("GroupSeniorID")).toInt());
+            } else {
+                ShowNoSheet();
             }
         } else if (kind == kNodeVersion) {
             FTab->hide();
@@ -369,6 +381,20 @@ void TInSheetEditForm::ActivateNode(QTreeWidgetItem* node) {
     } catch (const EQxError& e) {
         ShowError(e.Message());
     }
+}
+
+void TInSheetEditForm::ShowSheetOfNode(int sheetIndex, const QString& number, int senior) {
+    ShowSheet(sheetIndex);
+    if (number.isEmpty())
+        return;
+    // A sheet of a group record shows the record's row.
+    const int n = number.toInt();
+    FCtrl->PositionOnRecord(sheetIndex, n, senior);
+    TCustomSheet* sheet = FCtrl->SheetAt(sheetIndex);
+    if (sheet && (sheet->SheetTypeID() == 2 || sheet->SheetTypeID() == 3))
+        sheet->GoToVersion(n);
+    if (sheet)
+        sheet->SetupGridColumns(SheetHost(sheetIndex));
 }
 
 // ---- tabs ------------------------------------------------------------------------------
@@ -624,4 +650,7 @@ void TInSheetEditForm::AfterSave(TCustomSheet* sheet) {
     // The detail tables return to the row their master is on.
     for (TSheetData* table : sheet->SheetDatas())
         table->ReturnToCurrentRow();
+    // A sheet with document fields changed the case's document list with its save.
+    if (sheet->HasDocumentFields())
+        RefreshDocPanel();
 }

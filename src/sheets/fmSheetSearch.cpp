@@ -1,6 +1,7 @@
 #include "fmSheetSearch.h"
 
 #include "data/utDataSet.h"
+#include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 
 #include <QCheckBox>
@@ -89,6 +90,14 @@ void TSheetSearchForm::SearchBtnClick() {
     const QString text = FSearchEdit->text();
     if (text.isEmpty()) {
         ShowInfo(QStringLiteral("请填写查找的字符"));
+        return;
+    }
+    // A row still being typed is posted first, so that it is found like the others.
+    try {
+        if (!FDataSet.CheckBrowseMode())
+            return;
+    } catch (const EQxError& e) {
+        ShowError(e.Message());
         return;
     }
     if (FDataSet.IsEmpty()) {

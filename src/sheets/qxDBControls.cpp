@@ -198,10 +198,10 @@ void TDBImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect area = contentsRect();
+    // A picture is shown whole and undistorted: one larger than the box is fitted
+    // into it, a stretched one fills it as far as its proportions allow.
     QSize size = FPicture.size();
-    if (Stretch)
-        size = Proportional ? size.scaled(area.size(), Qt::KeepAspectRatio) : area.size();
-    else if (Proportional && (size.width() > area.width() || size.height() > area.height()))
+    if (Stretch || size.width() > area.width() || size.height() > area.height())
         size.scale(area.size(), Qt::KeepAspectRatio);
     QPoint at = area.topLeft();
     if (Center)

@@ -125,6 +125,9 @@ public:
     void SetPicture(const QImage& image);
     // Takes a picture from the clipboard (Ctrl+V); false when it holds none.
     virtual bool PasteFromClipboard();
+    // Stretch: small pictures are enlarged to the box too. Pictures larger than the box
+    // are always fitted into it, and the proportions always kept (Proportional is read
+    // from layouts and kept as it stands).
     bool Stretch = false;
     bool Center = true;
     bool Proportional = false;

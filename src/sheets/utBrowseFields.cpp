@@ -167,16 +167,28 @@ QString TCopyField::SourceText(TSheetData* source) const {
     }
 }
 
-void TCopyField::CopyInto(const QString& value) {
+bool TCopyField::TakesFromOtherSheets() const {
+    const TSheetData* source = SourceData();
+    return source && source->Sheet != Sheet;
+}
+
+void TCopyField::CopyInto(const QString& value, bool follow) {
     TDataField* column = GetField();
     if (!column || Blank(value))
         return;
     const QVariant own = column->Value();
     const bool isDefault = DefaultValue.isValid() && !DefaultValue.isNull() && !own.isNull() &&
                            own.toString() == DefaultValue.toString();
-    if (!own.isNull() && !isDefault)
+    // A value the clerk typed is never overwritten; one this field copied follows
+    // the source.
+    const bool followed = follow && !own.isNull() && !FFollowed.isEmpty() && own.toString() == FFollowed;
+    if (follow && !own.isNull() && own.toString() == value)
+        FFollowed = value;
+    if (!own.isNull() && !isDefault && !followed)
         return;
     WriteCalculated(value);
+    if (follow)
+        FFollowed = value;
 }
 
 void TCopyField::Calculate(bool mainRecord) {
@@ -199,7 +211,7 @@ void TCopyField::Calculate(bool mainRecord) {
     if (ownDetail && sourceDetail) {
         PairByNumber(own, source);
     } else if (sourceDetail || !ownDetail) {
-        CopyInto(SourceText(source));
+        CopyInto(SourceText(source), !ownDetail);
     } else {
         IntoEveryRow(own, SourceText(source));
     }

@@ -35,12 +35,16 @@ public:
     explicit TCopyField(QObject* parent = nullptr);
     void SetIntInfo(int value) override;
     void Calculate(bool mainRecord) override;
+    bool TakesFromOtherSheets() const override;
 
 private:
     TSheetData* SourceData() const;
     QString SourceText(TSheetData* source) const;
-    // Writes the value into the own current row when it may.
-    void CopyInto(const QString& value);
+    // Writes the value into the own current row when it may; follow: the row is the
+    // field's one value, which keeps following the source while it holds what was
+    // copied last.
+    void CopyInto(const QString& value, bool follow = false);
+    QString FFollowed; // the value last copied into (or found equal to) the one row
     void FillInParallel(TSheetData* own, TSheetData* source);
     void PairByNumber(TSheetData* own, TSheetData* source);
     void IntoEveryRow(TSheetData* own, const QString& value);

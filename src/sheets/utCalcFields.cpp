@@ -31,6 +31,18 @@ QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter) {
     return parts;
 }
 
+bool ReferencesOtherSheets(const QList<TTemplatePart>& parts, const ISheetHost* sheet) {
+    if (!sheet)
+        return false;
+    for (const TTemplatePart& part : parts) {
+        bool ok = false;
+        const int id = part.Text.trimmed().toInt(&ok);
+        if (part.Reference && ok && !sheet->FindFieldByID(id))
+            return true;
+    }
+    return false;
+}
+
 QStringList TemplateReferenceList(const QList<TTemplatePart>& parts) {
     QStringList ids;
     for (const TTemplatePart& part : parts)

@@ -23,6 +23,8 @@ QList<TTemplatePart> SplitTemplate(const QString& text, QChar delimiter = u'#');
 QStringList TemplateReferenceList(const QList<TTemplatePart>& parts);
 // The references of a template joined by ";".
 QString TemplateReferences(const QList<TTemplatePart>& parts);
+// True when a reference of the template names no field of the sheet.
+bool ReferencesOtherSheets(const QList<TTemplatePart>& parts, const ISheetHost* sheet);
 
 // Kind 104: an arithmetic expression over other fields ("#5#*2"). Empty references
 // count as 0; a failed evaluation writes nothing; results above 1e39 or not a number
@@ -34,6 +36,7 @@ public:
     void SetCharInfo(const QString& text) override;
     void SetReadOnly(bool flag) override;
     void Calculate(bool mainRecord) override;
+    bool TakesFromOtherSheets() const override { return ReferencesOtherSheets(FParts, Sheet); }
     const QList<TTemplatePart>& Parts() const { return FParts; }
 
 private:
@@ -50,6 +53,7 @@ public:
     void SetCharInfo(const QString& text) override;
     void SetReadOnly(bool flag) override;
     void Calculate(bool mainRecord) override;
+    bool TakesFromOtherSheets() const override { return ReferencesOtherSheets(FParts, Sheet); }
     const QList<TTemplatePart>& Parts() const { return FParts; }
 
 private:

@@ -194,7 +194,9 @@ private:
                 ds->Last();
                 break;
             case Layout::nbInsert:
-                ds->Insert();
+                // New rows get the next number and are kept in number order: the
+                // new row goes where it will stay, at the end.
+                ds->Append();
                 break;
             case Layout::nbDelete:
                 if (!FNavigator->ConfirmDelete ||

@@ -1,7 +1,7 @@
 #include "utCustomField.h"
 
 #include "data/utDataSet.h"
-#include "data/utFixedAnswers.h"
+#include "data/utSheetLoaders.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "platform/utGbk.h"
@@ -129,16 +129,7 @@ void TCustomField::SetReadOnly(bool flag) {
 
 QString TCustomField::GetDisplayText() const {
     const TDataField* column = GetField();
-    if (!column || column->IsNull())
-        return QString();
-    if (IsDateKind(column->Kind())) {
-        try {
-            return column->AsDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-        } catch (const EQxError&) {
-            return column->AsString();
-        }
-    }
-    return column->AsString();
+    return column ? column->ValueText() : QString();
 }
 
 void TCustomField::ControlClick(QWidget*) {}
@@ -322,7 +313,7 @@ void TCustomField::RunAppendOperations(const QString&) {
 
 void TCustomField::ResolveReferences(const QString& ids, QStringList& list) const {
     QStringList result;
-    QStringList missing;
+    QList<int> missing;
     QList<int> missingAt;
     ISheetController* controller = Controller();
     for (const QString& raw : ids.split(u';')) {
@@ -341,16 +332,15 @@ void TCustomField::ResolveReferences(const QString& ids, QStringList& list) cons
         } else {
             missingAt << int(result.size());
             result << id + u'=';
-            missing << id;
+            missing << (ok ? number : 0);
         }
     }
     if (!missing.isEmpty()) {
-        const QString values = GetFieldValueList(missing.join(u';'), Sheet ? Sheet->RecID() : 0);
-        if (!values.isEmpty()) {
-            const QStringList parts = values.split(u';');
-            for (int k = 0; k < missingAt.size(); ++k)
-                result[missingAt.at(k)] += parts.value(k);
-        }
+        // Fields of sheets that are not shown yet: their values as the case file
+        // holds them (a sheet not shown has nothing unsaved).
+        const QStringList values = LoadFieldValues(missing, Sheet ? Sheet->RecID() : 0);
+        for (int k = 0; k < missingAt.size(); ++k)
+            result[missingAt.at(k)] += values.value(k);
     }
     list = result;
 }

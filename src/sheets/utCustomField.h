@@ -93,6 +93,9 @@ public:
     virtual void Calculate(bool mainRecord);
     // "UpdateField": stores the value in the column (read-only columns included).
     virtual void HandleOperation(const QString& name, const QVariant& value);
+    // True for a calculation or copy that takes a value from another sheet: the
+    // sheet recalculates it whenever it is shown or saved.
+    virtual bool TakesFromOtherSheets() const { return false; }
 
     // ---- other operations -----------------------------------------------------
     // A column of the field's table (without regard to case), or null.

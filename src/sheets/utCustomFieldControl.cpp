@@ -165,6 +165,10 @@ void TCustomField::AttachControl(QWidget* control) {
 void TCustomField::ControlChange(QWidget* sender) {
     if (!sender)
         return;
+    // A value shown again (after a save, a scroll, a reformat) is no change of the
+    // clerk's: the save state follows the data, not the control's text.
+    if (const TFieldDataLink* shown = TFieldDataLink::Of(sender); shown && shown->Showing())
+        return;
     const bool focused = sender->hasFocus() || sender->isAncestorOf(QApplication::focusWidget());
     if (focused && Sheet)
         Sheet->MarkModified(true);

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -282,12 +284,67 @@ bool TCustomSheet::GoToVersion(int number) {
 bool TCustomSheet::CanLeave() {
     if (OnBeforeSave && !OnBeforeSave(this))
         return false;
+    // The check sees what the clerk typed, also in the control that still has the
+    // focus (a tool bar button does not take it).
+    if (!PostPendingEdits())
+        return false;
     const QString message = Validate();
     if (!message.isEmpty()) {
         ShowWarning(message);
         return false;
     }
     return SaveChecked().isEmpty();
+}
+
+bool TCustomSheet::PostPendingEdits() {
+    for (TSheetData* table : SheetDatas()) {
+        TDataSet* ds = table->DataSet();
+        if (!ds || !ds->Active())
+            continue;
+        try {
+            if (!ds->CheckBrowseMode())
+                return false;
+        } catch (const EQxError& e) {
+            ShowError(e.Message());
+            return false;
+        }
+    }
+    return true;
+}
+
+void TCustomSheet::RecalculateFromOtherSheets() {
+    QSet<int> affected;
+    for (const TCustomField* f : FFields)
+        if (f && !f->PlainKind && f->TakesFromOtherSheets())
+            affected.insert(f->InFieldID);
+    if (affected.isEmpty())
+        return;
+    // Fields calculated from those follow them.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const TCustomField* f : FFields) {
+            if (!f || f->PlainKind || affected.contains(f->InFieldID))
+                continue;
+            for (const QString& id : f->DependsOn.split(u';', Qt::SkipEmptyParts))
+                if (affected.contains(id.trimmed().toInt())) {
+                    affected.insert(f->InFieldID);
+                    grew = true;
+                    break;
+                }
+        }
+    }
+    for (TCustomField* f : FFields)
+        if (f && affected.contains(f->InFieldID))
+            f->Calculated = false;
+    for (TCustomField* f : FFields)
+        if (f && !f->Calculated)
+            CalculateWithDependencies(f);
+}
+
+bool TCustomSheet::HasDocumentFields() const {
+    return std::any_of(FFields.cbegin(), FFields.cend(), [](const TCustomField* f) {
+        return f && (f->InFieldTypeID == fkImpDocCheck || f->InFieldTypeID == fkImpDocProperty);
+    });
 }
 
 void TCustomSheet::ResetCalculated() {

@@ -91,8 +91,17 @@ public:
     // Command 1000: asks OnBeforeSave, validates (a message is shown as a warning) and
     // saves. True when saved.
     bool CanLeave();
+    // Posts what is being edited in the sheet's tables (the controls store what is
+    // typed first); false, after the reason was shown, when a row cannot be posted.
+    bool PostPendingEdits();
+    // The sheet has fields that mirror the case's document list (kinds 160 and 161).
+    bool HasDocumentFields() const;
     // Starts a new calculation pass: every field's Calculated := its PlainKind.
     void ResetCalculated();
+    // Recalculates the fields that take values from other sheets, and the fields of
+    // this sheet calculated from those, so that they show the other sheets' current
+    // values (run whenever the sheet is shown or saved).
+    void RecalculateFromOtherSheets();
     void CalculateWithDependencies(TCustomField* field);
     // Shows the optional columns of the grids below parent (or of parent itself) that
     // the current row's "DisplayField" names.

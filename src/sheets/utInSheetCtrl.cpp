@@ -182,6 +182,9 @@ void TCustomSheetCtrl::SwitchTo(int index) {
 
 bool TCustomSheetCtrl::SaveAll(bool validate, bool withoutStatus) {
     if (validate) {
+        for (TCustomSheet* sheet : FSheets)
+            if (!sheet->PostPendingEdits())
+                return false;
         QStringList messages;
         for (TCustomSheet* sheet : FSheets)
             if (const QString m = sheet->Validate(); !m.isEmpty())
@@ -240,11 +243,7 @@ void TCustomSheetCtrl::ReopenDocumentTables() {
 
 void TCustomSheetCtrl::SaveDocumentSheets() {
     for (TCustomSheet* sheet : FSheets) {
-        bool hasDocuments = false;
-        for (int i = 0; i < sheet->FieldCount() && !hasDocuments; ++i)
-            if (TCustomField* f = sheet->Field(i))
-                hasDocuments = f->InFieldTypeID == fkImpDocCheck || f->InFieldTypeID == fkImpDocProperty;
-        if (hasDocuments)
+        if (sheet->HasDocumentFields())
             sheet->Save();
     }
 }

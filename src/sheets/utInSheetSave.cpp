@@ -163,6 +163,7 @@ QString TInSheet::Validate() {
         TDataSet* ds = table->DataSet();
         if (!ds || !ds->Active())
             continue;
+        ds->StoreControlValues();
         const bool scroll = table->ScrollEventsEnabled();
         table->EnableScrollEvents(false);
         // The main table (and any other single-row table) is checked on its current
@@ -239,6 +240,8 @@ QString TInSheet::Validate() {
 
 void TInSheet::WriteTables() {
     TWaitCursor wait;
+    // What other sheets hold now goes into the values taken from them.
+    RecalculateFromOtherSheets();
 
     const QList<TSheetData*> tables = SheetDatas();
     TFilePlan files = SettleFiles(FFields);

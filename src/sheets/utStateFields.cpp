@@ -87,8 +87,8 @@ QString TCheckField::GetDisplayText() const {
 }
 
 void TCheckField::ControlEnter(QWidget*) {
-    if (Sheet)
-        Sheet->MarkModified(true);
+    // Passing through a check box changes nothing: a click that ticks it marks the
+    // sheet modified through its column.
 }
 
 void TCheckField::ControlClick(QWidget* sender) {
@@ -144,8 +144,8 @@ void TImpDocCheckField::SetIntInfo(int value) {
 }
 
 void TImpDocCheckField::ControlEnter(QWidget*) {
-    if (Sheet)
-        Sheet->MarkModified(true);
+    // Passing through a check box changes nothing: a click that ticks it marks the
+    // sheet modified through its column.
 }
 
 void TImpDocCheckField::Calculate(bool mainRecord) {

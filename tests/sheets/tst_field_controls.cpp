@@ -94,6 +94,8 @@ private Q_SLOTS:
     void init() { QGuiApplication::clipboard()->clear(); }
     void bindingShowsValues();
     void navigatorActs();
+    void pictureFitsItsBox_data();
+    void pictureFitsItsBox();
     void visibilityAndReadOnlyColours();
     void dateFormats_data();
     void dateFormats();
@@ -181,6 +183,53 @@ void TestFieldControls::navigatorActs() {
     prompter.Answer(TMsgResult::Ok);
     nav->Button(Layout::nbDelete)->click();
     QCOMPARE(f.Detail->DataSet()->RecordCount(), 1);
+    // "+" on the first row: the new row goes to the end, where it stays, and is current.
+    f.Detail->DataSet()->Append();
+    f.Detail->DataSet()->Post();
+    f.Detail->DataSet()->First();
+    nav->Button(Layout::nbInsert)->click();
+    QCOMPARE(f.Detail->DataSet()->RecordCount(), 3);
+    QCOMPARE(f.Detail->DataSet()->RecNo(), 3);
+    f.Detail->DataSet()->Post();
+    QCOMPARE(f.Detail->DataSet()->RecNo(), 3);
+}
+
+void TestFieldControls::pictureFitsItsBox_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<QRect>("drawn");
+    // A box of 100 × 100: wide and tall pictures are fitted whole, centred; a small
+    // one keeps its size unless stretched, then it fills as far as its shape allows.
+    QTest::newRow("wide") << QSize(400, 200) << false << QRect(0, 25, 100, 50);
+    QTest::newRow("tall") << QSize(50, 200) << false << QRect(38, 0, 25, 100);
+    QTest::newRow("small") << QSize(20, 10) << false << QRect(40, 45, 20, 10);
+    QTest::newRow("small stretched") << QSize(20, 10) << true << QRect(0, 25, 100, 50);
+}
+
+void TestFieldControls::pictureFitsItsBox() {
+    QFETCH(QSize, picture);
+    QFETCH(bool, stretch);
+    QFETCH(QRect, drawn);
+    QWidget host;
+    auto* image = Make<Layout::TDBImage>("TDBImage", &host);
+    image->setFrameStyle(QFrame::NoFrame);
+    image->resize(100, 100);
+    image->Stretch = stretch;
+    QImage red(picture, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    image->SetPicture(red);
+    const QImage shot = image->grab().toImage();
+    auto isRed = [&shot](int x, int y) {
+        return shot.pixelColor(x, y) == QColor(Qt::red);
+    };
+    // Inside the expected rectangle red, just outside it not (the picture was neither
+    // cut off nor drawn larger).
+    const QRect inner = drawn.adjusted(2, 2, -2, -2);
+    QVERIFY(isRed(inner.left(), inner.top()) && isRed(inner.right(), inner.bottom()));
+    if (drawn.top() > 2)
+        QVERIFY(!isRed(drawn.center().x(), drawn.top() - 2));
+    if (drawn.left() > 2)
+        QVERIFY(!isRed(drawn.left() - 2, drawn.center().y()));
 }
 
 void TestFieldControls::visibilityAndReadOnlyColours() {

@@ -368,9 +368,10 @@ void TestFieldKinds::checkField() {
     QVERIFY(!check->isChecked());
     b->AttachControl(check);
     QVERIFY(check->isChecked());
+    // Entering the box is no change (a clerk passing through with Tab).
     sheet->Modified = false;
     b->ControlEnter(check);
-    QVERIFY(sheet->Modified);
+    QVERIFY(!sheet->Modified);
 }
 
 void TestFieldKinds::documentCheck() {
@@ -404,7 +405,7 @@ void TestFieldKinds::documentCheck() {
     QCOMPARE(unchecked->GetField()->AsString(), QStringLiteral("1"));
     sheet->Modified = false;
     present->ControlEnter(nullptr);
-    QVERIFY(sheet->Modified);
+    QVERIFY(!sheet->Modified);
 
     TImpDocPropertyField property;
     property.SetCharInfo(QStringLiteral("ImpDocName"));

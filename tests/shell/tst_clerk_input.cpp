@@ -5,14 +5,19 @@
 #include "data/utDataSet.h"
 #include "platform/qxPrompter.h"
 #include "qxShellTestSupport.h"
+#include "sheets/fmSheetSearch.h"
+#include "sheets/qxDBGrid.h"
+#include "sheets/qxDBNavigator.h"
 #include "sheets/utInSheet.h"
 #include "sheets/utInSheetCtrl.h"
 #include "sheets/utSheetData.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,15 +31,25 @@ T* ControlOf(TCase& c, const char* name) {
     return host ? host->findChild<T*>(QLatin1String(name)) : nullptr;
 }
 
+// Clicks a node of the tree.
 void ShowNode(TCase& c, const QString& text, int kind = -1) {
     QTreeWidgetItem* node = FindNode(c.Tree(), text, kind);
     QVERIFY2(node, qPrintable(text));
-    c.Window->ActivateNode(node);
+    c.Tree()->scrollToItem(node);
+    QTest::mouseClick(c.Tree()->viewport(), Qt::LeftButton, {}, c.Tree()->visualItemRect(node).center());
+    QCOMPARE(c.Tree()->currentItem(), node);
 }
 
 // Clicks into a control and types, as a clerk does.
 void TypeInto(QWidget* w, const QString& text) {
     w->setFocus(Qt::MouseFocusReason);
+    TypeText(w, text);
+}
+
+// Clicks into an edit, selects all it holds and types over it.
+void TypeOver(QWidget* w, const QString& text) {
+    w->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     TypeText(w, text);
 }
 
@@ -54,6 +69,13 @@ private Q_SLOTS:
     void firstKeyOnAnEmptySheet_data();
     void firstKeyOnAnEmptySheet();
     void tabLeavesAMemo();
+    void gridRowsAddedAndFound();
+    void documentListFollowsASave();
+    void theSheetShownIsTheNodeChosen();
+    void copiedValueFollowsItsSheet();
+    void calculationReadsSheetsNotShown();
+    void saveSeesWhatIsStillInTheControl();
+    void savedValueShownAgainIsNoChange();
     void viewingAReopenedCaseChangesNothing_data();
     void viewingAReopenedCaseChangesNothing();
 };
@@ -176,6 +198,278 @@ void TestClerkInput::tabLeavesAMemo() {
     QVERIFY(!memo->hasFocus());
     QCOMPARE(memo->toPlainText(), QStringLiteral("first\nsecond"));
     QCOMPARE(Column(c, "tbJsydXmxx", "BZ").toString(), QStringLiteral("first\nsecond"));
+}
+
+void TestClerkInput::gridRowsAddedAndFound() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    ShowNode(c, QStringLiteral("用地情况"));
+    auto* grid = ControlOf<Layout::TDBGrid>(c, "grdParcels");
+    auto* nav = ControlOf<Layout::TDBNavigator>(c, "navParcels");
+    QVERIFY(grid && nav);
+    TDataSet* parcels = c.Ctrl()->SheetDataByName(QStringLiteral("TBJSYDYDQKD10201"))->DataSet();
+    // Three parcels, each added with "+" while the first row is current, its number
+    // and area typed into the grid's cells.
+    auto typeCell = [grid](int row, const char* column, const QString& text, bool enter = true) {
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->setCurrentIndex(grid->model()->index(row, grid->ViewColumnOf(QLatin1String(column))));
+        TypeText(grid, text.left(1));
+        TypeText(QApplication::focusWidget(), text.mid(1));
+        if (enter)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    auto addParcel = [&](const QString& number, bool enter = true) {
+        if (parcels->State() == TDataSetState::Browse && !parcels->IsEmpty())
+            parcels->First();
+        QTest::mouseClick(nav->Button(Layout::nbInsert), Qt::LeftButton);
+        const int row = grid->currentIndex().row();
+        QCOMPARE(row, grid->model()->rowCount() - 1);
+        typeCell(row, "DKBH", number);
+        typeCell(row, "DKMJ", QStringLiteral("1.5"), enter);
+    };
+    addParcel(QStringLiteral("A1"), false);
+    // "查找" while the first parcel's area is still in the cell's editor: the row is
+    // posted and found.
+    QCOMPARE(parcels->State(), TDataSetState::Insert);
+    auto* find = ControlOf<QWidget>(c, "btnFind");
+    QVERIFY(find->isEnabled());
+    QTest::mouseClick(find, Qt::LeftButton);
+    TSheetSearchForm* form = TSheetSearchForm::Current();
+    QVERIFY(form);
+    auto* fields = form->findChild<QComboBox*>(QStringLiteral("FieldBox"));
+    fields->setCurrentIndex(fields->findText(QStringLiteral("地块编号")));
+    TypeInto(form->findChild<QLineEdit*>(QStringLiteral("SearchEdit")), QStringLiteral("A1"));
+    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("SearchBtn")), Qt::LeftButton);
+    QVERIFY2(prompter.Calls().isEmpty(), qPrintable(prompter.Texts().join(u'\n')));
+    QCOMPARE(parcels->FieldByName(QStringLiteral("DKBH")).AsString(), QStringLiteral("A1"));
+    QCOMPARE(parcels->State(), TDataSetState::Browse);
+    QCOMPARE(parcels->FieldByName(QStringLiteral("DKMJ")).Value().toDouble(), 1.5);
+    form->close();
+    addParcel(QStringLiteral("B2"));
+    addParcel(QStringLiteral("C3"));
+    // The rows keep the order they were added in; the newest is current.
+    QCOMPARE(parcels->RecordCount(), 3);
+    QStringList numbers;
+    for (int r = 0; r < 3; ++r)
+        numbers << grid->model()->index(r, grid->ViewColumnOf(QStringLiteral("DKBH"))).data().toString();
+    QCOMPARE(numbers, (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")}));
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QVERIFY(parcels->CheckBrowseMode());
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(parcels->FieldByName(QStringLiteral("DKBH")).AsString(), QStringLiteral("C3"));
+    QCOMPARE(prompter.Calls().size(), 0);
+}
+
+void TestClerkInput::documentListFollowsASave() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    auto* documents = c.Window->findChild<QTreeWidget*>(QStringLiteral("ImpDocTree"));
+    QVERIFY(documents);
+    auto listed = [documents] {
+        QStringList names;
+        for (int i = 0; i < documents->topLevelItemCount(); ++i)
+            names << documents->topLevelItem(i)->text(0);
+        return names;
+    };
+    QVERIFY(!listed().contains(QStringLiteral("勘测定界图")));
+    // The clerk ticks "已附勘测定界图" and saves: the list shows the document at once.
+    ShowNode(c, QStringLiteral("附件与核对"));
+    QWidget* tick = ControlOf<QWidget>(c, "ckYFKCDJT");
+    QVERIFY(tick);
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    prompter.AnswerText(c.Dir.File(QStringLiteral("要件.mdb")));
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    QVERIFY2(listed().contains(QStringLiteral("勘测定界图")), qPrintable(listed().join(u',')));
+}
+
+void TestClerkInput::saveSeesWhatIsStillInTheControl() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    // Two versions of the review opinion; the second is chosen.
+    ShowNode(c, QStringLiteral("审核意见"));
+    c.Window->AddMultiSheet();
+    ShowNode(c, QStringLiteral("审核意见"));
+    c.Window->AddMultiSheet();
+    QCOMPARE(c.Tree()->currentItem()->text(0), QStringLiteral("记录2"));
+    auto* memo = ControlOf<QPlainTextEdit>(c, "mmSHYJ");
+    QVERIFY(memo);
+    TypeInto(memo, QStringLiteral("同意"));
+    // "存盘" from the tool bar: the memo keeps the focus, its text is what is checked.
+    QAction* save = c.Window->BarItem(QStringLiteral("SaveBtn"));
+    QVERIFY(save->isEnabled());
+    const QString path = c.Dir.File(QStringLiteral("审核.mdb"));
+    prompter.AnswerText(path);
+    save->trigger();
+    QCOMPARE(prompter.Calls().size(), 1); // the file name, no warning
+    QCOMPARE(
+        Scalar(OpenFile(path), QStringLiteral("select SHYJ from tbTddjShyj where DetailNum1 = 2")).toString(),
+        QStringLiteral("同意"));
+    QVERIFY(!save->isEnabled());
+    // A second change and save: the command follows again.
+    QCOMPARE(memo->textCursor().position(), 2); // the text shown again keeps the cursor
+    TypeInto(memo, QStringLiteral("登记"));
+    QVERIFY(save->isEnabled());
+    save->trigger();
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(
+        Scalar(OpenFile(path), QStringLiteral("select SHYJ from tbTddjShyj where DetailNum1 = 2")).toString(),
+        QStringLiteral("同意登记"));
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
+}
+
+void TestClerkInput::savedValueShownAgainIsNoChange() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    ShowNode(c, QStringLiteral("项目基本情况"));
+    TypeInto(ControlOf(c, "edXMMC"), QStringLiteral("滨江路"));
+    TypeInto(ControlOf(c, "edYDDW"), QStringLiteral("城建局"));
+    // Three decimals in a column of two: the saved value comes back rounded.
+    QLineEdit* edit = ControlOf(c, "edTZE");
+    TypeInto(edit, QStringLiteral("1234.567"));
+    QAction* save = c.Window->BarItem(QStringLiteral("SaveBtn"));
+    prompter.AnswerText(c.Dir.File(QStringLiteral("项目.mdb")));
+    save->trigger();
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(edit->text(), QStringLiteral("1234.57"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!c.Window->BarItem(QStringLiteral("SaveAllBtn"))->isEnabled());
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
+    // Passing through the fields of another sheet with Tab, check boxes included,
+    // changes nothing either.
+    ShowNode(c, QStringLiteral("征地补偿安置"));
+    QVERIFY(!save->isEnabled());
+    QWidget* at = ControlOf(c, "edZDBCBZ");
+    at->setFocus(Qt::MouseFocusReason);
+    bool passedCheckBox = false;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        passedCheckBox =
+            passedCheckBox || QApplication::focusWidget()->objectName() == QLatin1String("ckYGZ");
+    }
+    QVERIFY(passedCheckBox);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!c.Window->BarItem(QStringLiteral("SaveAllBtn"))->isEnabled());
+}
+
+void TestClerkInput::copiedValueFollowsItsSheet() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    // The summary shown before the project has its unit: the default stands.
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    QCOMPARE(ControlOf(c, "edYDDW")->text(), QStringLiteral("待定"));
+    ShowNode(c, QStringLiteral("项目基本情况"));
+    TypeInto(ControlOf(c, "edYDDW"), QStringLiteral("城建局"));
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    QCOMPARE(ControlOf(c, "edYDDW")->text(), QStringLiteral("城建局"));
+    // The project's unit changes: the copy follows.
+    ShowNode(c, QStringLiteral("项目基本情况"));
+    TypeOver(ControlOf(c, "edYDDW"), QStringLiteral("国土局"));
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    QCOMPARE(ControlOf(c, "edYDDW")->text(), QStringLiteral("国土局"));
+    // What the clerk types into the copy stays.
+    TypeOver(ControlOf(c, "edYDDW"), QStringLiteral("自填单位"));
+    ShowNode(c, QStringLiteral("项目基本情况"));
+    TypeOver(ControlOf(c, "edYDDW"), QStringLiteral("规划局"));
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    QCOMPARE(ControlOf(c, "edYDDW")->text(), QStringLiteral("自填单位"));
+}
+
+void TestClerkInput::calculationReadsSheetsNotShown() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    // A land class of 2 hectares; the compensation standard on its own sheet.
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    TDataSet* classes = c.Ctrl()->SheetDataByName(QStringLiteral("TBJSYDMJHZD10404"))->DataSet();
+    classes->Append();
+    Put(classes, QStringLiteral("MJ"), 2);
+    classes->Post();
+    ShowNode(c, QStringLiteral("征地补偿安置"));
+    TypeInto(ControlOf(c, "edZDBCBZ"), QStringLiteral("20000"));
+    const QString path = c.Dir.File(QStringLiteral("补偿.mdb"));
+    prompter.AnswerText(path);
+    QVERIFY(c.Window->CaseMessage(TInSheetEditForm::kMsgSaveAll, 1));
+    QVERIFY(c.Main->CloseCaseWindows());
+    // The standard changed in the file; the summary is shown before its sheet.
+    QSqlQuery(OpenFile(path)).exec(QStringLiteral("update tbJsydZdbc set ZDBCBZ = 30000"));
+    QVERIFY(OpenRecFile(path));
+    c.Window = CaseWindows(*c.Main).value(0);
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    QCOMPARE(Column(c, "tbJsydMjhz", "BCZE").toDouble(), 90.0); // 2 × 15 × 30000 / 10000
+    QVERIFY(!c.Window->BarItem(QStringLiteral("SaveAllBtn"))->isEnabled());
+    // Both sheets loaded: the standard typed on its sheet is taken when the summary is
+    // shown again.
+    ShowNode(c, QStringLiteral("征地补偿安置"));
+    TypeOver(ControlOf(c, "edZDBCBZ"), QStringLiteral("40000"));
+    ShowNode(c, QStringLiteral("用地面积汇总"));
+    QCOMPARE(Column(c, "tbJsydMjhz", "BCZE").toDouble(), 120.0);
+}
+
+// The child node of a text under a node.
+QTreeWidgetItem* ChildNode(QTreeWidgetItem* node, const QString& text) {
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == text)
+            return node->child(i);
+    return nullptr;
+}
+
+void TestClerkInput::theSheetShownIsTheNodeChosen() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(2, QStringLiteral("土地登记")), QString());
+    // Two parcels; a building under the second.
+    QString name = QStringLiteral("城东1号宗地");
+    c.Window->AskRecordName = [&name](const QString&, const QString&) {
+        return name;
+    };
+    ShowNode(c, QStringLiteral("宗地"), TInSheetEditForm::kNodeGroup);
+    c.Window->ModifyRecordName();
+    name = QStringLiteral("城东2号宗地");
+    c.Window->AddRecord();
+    QTreeWidgetItem* second =
+        FindNode(c.Tree(), QStringLiteral("城东2号宗地"), TInSheetEditForm::kNodeRecord);
+    QVERIFY(second);
+    c.Window->ActivateNode(ChildNode(second, QStringLiteral("建筑物")));
+    name = QStringLiteral("仓库");
+    c.Window->AddRecord();
+
+    auto shownParcel = [&c] {
+        QLineEdit* edit = ControlOf(c, "edZDMC");
+        return edit && edit->isVisibleTo(c.Window) ? edit->text() : QStringLiteral("(none)");
+    };
+    // The tree is clicked as a clerk does, record by record and sheet by sheet.
+    for (const QString& parcel :
+         {QStringLiteral("城东1号宗地"), QStringLiteral("城东2号宗地"), QStringLiteral("城东1号宗地")}) {
+        QTreeWidgetItem* record = FindNode(c.Tree(), parcel, TInSheetEditForm::kNodeRecord);
+        QVERIFY(record);
+        const QPoint at = c.Tree()->visualItemRect(record).center();
+        QTest::mouseClick(c.Tree()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(c.Tree()->currentItem(), record);
+        QCOMPARE(shownParcel(), parcel);
+        QTreeWidgetItem* sheet = ChildNode(record, QStringLiteral("宗地基本信息"));
+        QTest::mouseClick(c.Tree()->viewport(), Qt::LeftButton, {}, c.Tree()->visualItemRect(sheet).center());
+        QCOMPARE(shownParcel(), parcel);
+    }
+    // The group of two records stands for no record: no sheet is shown.
+    QTreeWidgetItem* group = FindNode(c.Tree(), QStringLiteral("宗地"), TInSheetEditForm::kNodeGroup);
+    QTest::mouseClick(c.Tree()->viewport(), Qt::LeftButton, {}, c.Tree()->visualItemRect(group).center());
+    QCOMPARE(c.Window->ShownSheet(), -1);
+    // The building of the second parcel: its own record shows its sheet.
+    second = FindNode(c.Tree(), QStringLiteral("城东2号宗地"), TInSheetEditForm::kNodeRecord);
+    QTreeWidgetItem* buildings = ChildNode(second, QStringLiteral("建筑物"));
+    QVERIFY(buildings);
+    c.Window->ActivateNode(buildings);
+    QCOMPARE(c.Ctrl()->CurrentSheet()->SheetName(), QStringLiteral("建筑物信息"));
+    QLineEdit* building = ControlOf(c, "edJZWMC");
+    QVERIFY(building);
+    QCOMPARE(building->text(), QStringLiteral("仓库"));
+    QCOMPARE(prompter.Calls().size(), 0);
 }
 
 // Every node of the tree and every tab of a group shown as tabs, in tree order.
