@@ -123,14 +123,16 @@ namespace {
 
 QString FieldValueText(sqlite3* rec, int inFieldId, int recId) {
     const TDataSetPtr field = OpenMain(
-        QStringLiteral("select InSheetPhyName, InFieldName, SeniorInFieldID from vcInField where InFieldID = ?"),
+        QStringLiteral(
+            "select InSheetPhyName, InFieldName, SeniorInFieldID from vcInField where InFieldID = ?"),
         {inFieldId});
     if (field->IsEmpty())
         return QString();
     if (const TDataField& senior = field->FieldByName(QStringLiteral("SeniorInFieldID"));
         !senior.IsNull() && senior.AsInteger() != 0)
         return QString();
-    const QString table = Sql::FindTable(rec, field->FieldByName(QStringLiteral("InSheetPhyName")).AsString(), false);
+    const QString table =
+        Sql::FindTable(rec, field->FieldByName(QStringLiteral("InSheetPhyName")).AsString(), false);
     if (table.isEmpty())
         return QString();
     const QString column =

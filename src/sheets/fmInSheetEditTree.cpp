@@ -358,7 +358,8 @@ void TInSheetEditForm::ActivateNode(QTreeWidgetItem* node) {
                         first = node->child(i);
             if (first) {
                 SetItemVisible(QStringLiteral("SaveBtn"), true);
-                ShowSheetOfNode(first->data(0, kSheetRole).toInt(), NodeValue(first, QStringLiteral("DetailNum1")),
+                ShowSheetOfNode(first->data(0, kSheetRole).toInt(),
+                                NodeValue(first, QStringLiteral("DetailNum1")),
                                 NodeValue(first, QStringLiteral("GroupSeniorID")).toInt());
             } else {
                 ShowNoSheet();

@@ -345,13 +345,14 @@ void TestLoaders::fixedAnswers() {
 }
 
 void TestLoaders::fieldValuesFromTheFile() {
-    F->Rec("insert into tbJsydXmxx (RecID, YDDW, SQRQ, TZE) values (1, '城建局;规划科', '2009-03-15 00:00:00', 12.5)");
+    F->Rec("insert into tbJsydXmxx (RecID, YDDW, SQRQ, TZE) values (1, '城建局;规划科', '2009-03-15 "
+           "00:00:00', 12.5)");
     F->Rec("insert into tbT9Ver (RecID, DetailNum1, BBMC) values (1, 1, '初稿'), (1, 2, '定稿')");
     // Text (a ";" inside stays one value), a date, a number, an unknown field, a column
     // of a detail table, the newest version of a versioned table, an empty table.
     QCOMPARE(LoadFieldValues({10102, 10104, 10106, 99999, 10203, 90201, 10205}, 1),
-             (QStringList{QStringLiteral("城建局;规划科"), QStringLiteral("2009-03-15"), QStringLiteral("12.5"),
-                          QString(), QString(), QStringLiteral("定稿"), QString()}));
+             (QStringList{QStringLiteral("城建局;规划科"), QStringLiteral("2009-03-15"),
+                          QStringLiteral("12.5"), QString(), QString(), QStringLiteral("定稿"), QString()}));
     // Another case has no row.
     QCOMPARE(LoadFieldValues({10102}, 2), QStringList{QString()});
 }
