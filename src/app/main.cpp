@@ -1,3 +1,4 @@
+#include "platform/utTranslations.h"
 #include "shell/utStartup.h"
 
 #include <QApplication>
@@ -19,8 +20,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ReportData"));
     QApplication::setOrganizationName(QStringLiteral("Norvalis"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ReportData"));
     QString programDir = QDir(QCoreApplication::applicationDirPath()).absolutePath();
     if (!programDir.endsWith(QLatin1Char('/')))
         programDir += QLatin1Char('/');
+    InstallQtTranslations(programDir);
     return RunReportData(programDir);
 }

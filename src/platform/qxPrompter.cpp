@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTreeView>
 
 namespace {
 TPrompter* GPrompter = nullptr;
@@ -162,6 +165,19 @@ void SetupFileDialog(QFileDialog& dialog, const TFileDialogOptions& options) {
         dialog.setDirectory(options.InitialDir);
     if (!options.FileName.isEmpty())
         dialog.selectFile(options.FileName);
+    // Qt's own dialog (where the platform has none): the size, type and date columns
+    // as wide as what they show once the folder is read, so that Chinese texts and
+    // dates are not cut off; the name column takes the rest.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        if (dialog.width() < 720)
+            dialog.resize(720, qMax(dialog.height(), 440));
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        if (model)
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+                for (int column = 1; column < view->header()->count(); ++column)
+                    view->resizeColumnToContents(column);
+            });
+    }
 }
 } // namespace
 

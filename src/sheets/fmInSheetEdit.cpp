@@ -3,6 +3,7 @@
 #include "data/utAppState.h"
 #include "data/utDataSet.h"
 #include "data/utMru.h"
+#include "data/utRecData.h"
 #include "fmSetDispRecName.h"
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
@@ -219,6 +220,7 @@ void TInSheetEditForm::CreateBar() {
         {"TransOnlyBtn", "唯一批转", 620, false},  {"SaveAndBtn", "存盘并批转", 610, false}};
     for (const TRun& r : transfers) {
         QAction* a = AddItem(QLatin1String(r.Name), QString::fromUtf8(r.Caption), -1, r.Visible);
+        a->setProperty("qxItemTag", r.Tag);
         const int tag = r.Tag;
         connect(a, &QAction::triggered, this, [this, tag] {
             // Workflow hand-over: everything saved first; the window closes when the
@@ -379,8 +381,21 @@ int TInSheetEditForm::OpenForm() {
     SetItemVisible(QStringLiteral("NewProcBtn"), false);
     SetItemVisible(QStringLiteral("AutoGetLastBtn"), false);
     SetupDocPanel();
+    DisableUnavailableItems();
     FSheetPanel->setFocus();
     return 0;
+}
+
+void TInSheetEditForm::DisableUnavailableItems() {
+    // A command whose window this program does not have (yet) is shown disabled and
+    // says so, instead of answering a click with a message.
+    for (QAction* a : FToolBar->actions()) {
+        const QVariant tag = a->property("qxItemTag");
+        if (!tag.isValid() || TActItemType::Create(TActItemType::ClassForAction(tag.toInt())))
+            continue;
+        a->setEnabled(false);
+        a->setToolTip(QStringLiteral("“%1”功能尚未提供").arg(a->text()));
+    }
 }
 
 void TInSheetEditForm::PrepareHosts() {
@@ -514,13 +529,35 @@ bool TInSheetEditForm::BeforeSave() {
     FNewFile = false;
     if (!path.isEmpty())
         PushMru(path);
-    const QString shown = path.isEmpty() ? name : QFileInfo(path).fileName();
-    for (int i = 0; i < FRecData.Count(); ++i)
-        FRecData.Item(i).DispName = shown;
-    if (FCtrl)
-        FCtrl->RecItem.DispName = shown;
-    UpdateCaption();
+    ShowFileName(path.isEmpty() ? name : QFileInfo(path).fileName());
     return true;
+}
+
+void TInSheetEditForm::ShowFileName(const QString& name) {
+    for (int i = 0; i < FRecData.Count(); ++i)
+        FRecData.Item(i).DispName = name;
+    if (FCtrl)
+        FCtrl->RecItem.DispName = name;
+    UpdateCaption();
+}
+
+bool TInSheetEditForm::SaveAs() {
+    if (!FCtrl || FClosed)
+        return false;
+    // A case without its file yet gets one by its first save, which asks for the name.
+    if (FNewFile)
+        return SaveAll();
+    if (!CaseFileHooks().SaveRecFileAs)
+        return false;
+    const QString path = CaseFileHooks().SaveRecFileAs(AppState().CurrentRecFile);
+    if (path == kUnsavedMark || path.isEmpty())
+        return false;
+    ShowFileName(QFileInfo(path).fileName());
+    // The document list now comes from the copy's folder.
+    if (FDocPanel && !FDocPanel->Load(FCtrl->RecItem))
+        FDocPanel->DocumentList()->hide();
+    // What was typed since the last save goes into the copy.
+    return FCtrl->ModifiedCount() == 0 || FCtrl->SaveAllChecked();
 }
 
 bool TInSheetEditForm::SaveAll() {

@@ -81,6 +81,10 @@ public:
     // "全部存盘": every sheet validated and saved; a new file is named first. False
     // when the user cancelled or something could not be saved.
     bool SaveAll();
+    // "另存为": the case continues under a new name, its file and document folder
+    // copied there with what was typed since the last save; the original file stays
+    // as it was. False when nothing was saved.
+    bool SaveAs();
     // The close question; true when the window may close.
     Q_INVOKABLE bool CloseQuery();
     // Runs once when the window goes: a new file that was not saved is deleted, the
@@ -125,6 +129,8 @@ public:
     static QString NodeValue(const QTreeWidgetItem* node, const QString& name);
     // Selects and activates a node (as a click does).
     void ActivateNode(QTreeWidgetItem* node);
+    // The width the tree needs to show its widest node whole.
+    int TreeContentWidth() const;
     // Asks for the name of a group record (prompt, current text); empty when
     // cancelled. The record name window unless replaced.
     std::function<QString(const QString& prompt, const QString& text)> AskRecordName;
@@ -138,6 +144,8 @@ private:
     QAction* AddItem(const QString& name, const QString& caption, int tag = -1, bool visible = true);
     void SetItemVisible(const QString& name, bool visible);
     void UpdateCaption();
+    // The case's file name in the records, the caption and the window list.
+    void ShowFileName(const QString& name);
     QString MenuCaption() const;
     bool BeforeSave();
     void AfterSave(TCustomSheet* sheet);
@@ -147,7 +155,11 @@ private:
     void ShowSheetOfNode(int sheetIndex, const QString& number, int senior);
     // The empty page in the place of the sheets.
     void ShowNoSheet();
+    // Gives the tree the width of its nodes.
+    void FitTreeWidth();
     void SetupDocPanel();
+    // Commands of item types the program has not registered: disabled, with a tip.
+    void DisableUnavailableItems();
     // The document list read again (after documents were saved).
     void RefreshDocPanel();
     void SwitchCase(int index);

@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QPainter>
 #include <QPixmap>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -227,6 +229,7 @@ void TInSheetEditForm::BuildTree() {
     }
     FTree->expandAll();
     FBuilding = false;
+    FitTreeWidth();
     // The first sheet (or tab group) is shown.
     for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
         const int kind = NodeKind(*it);
@@ -237,6 +240,35 @@ void TInSheetEditForm::BuildTree() {
             break;
         }
     }
+}
+
+int TInSheetEditForm::TreeContentWidth() const {
+    // The widest node with its indentation and picture, the frame and room for a
+    // scroll bar.
+    const QFontMetrics metrics(FTree->font());
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        const int picture = (*it)->icon(0).isNull() ? 0 : FTree->iconSize().width() + 4;
+        widest = qMax(widest,
+                      depth * FTree->indentation() + picture + metrics.horizontalAdvance((*it)->text(0)) + 8);
+    }
+    return widest + 2 * FTree->frameWidth() + FTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void TInSheetEditForm::FitTreeWidth() {
+    // The tree shows its nodes whole, up to a third of a wide screen; the window,
+    // when it is not maximised, grows by what the tree needs beyond its place.
+    const int want = qBound(160, TreeContentWidth(), 480);
+    const QList<int> sizes = FSplitter->sizes();
+    const int have = sizes.value(0);
+    if (want <= have)
+        return;
+    if (!isMaximized() && !(parentWidget() && parentWidget()->isMaximized()))
+        resize(width() + want - have, height());
+    FSplitter->setSizes({want, qMax(200, FSplitter->width() - want)});
 }
 
 QList<int> TInSheetEditForm::NodePath(QTreeWidgetItem* node) const {

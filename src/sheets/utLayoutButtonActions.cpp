@@ -170,11 +170,20 @@ void BindTextButton(TqxDBTextBtn* button, TCustomField* field, TCustomSheet* she
                 if (bound())
                     ChooseDisplayFields(f, s);
             });
-        else if (!button->DLLName.isEmpty() && !button->ProcName.isEmpty())
+        else if (!button->DLLName.isEmpty() && !button->ProcName.isEmpty()) {
+            // A button whose library the program folder does not have cannot work:
+            // it is disabled and names the missing file.
+            if (OutsideLibraryFile(AppState().ProgramDir, button->DLLName).isEmpty()) {
+                button->setEnabled(false);
+                button->setToolTip(QStringLiteral("程序目录中没有动态链接库 %1，此功能不可用")
+                                       .arg(OutsideLibraryName(button->DLLName)));
+                break;
+            }
             button->SetClickAction([bound, b, f, s] {
                 if (bound())
                     CallOutsideLibrary(b, f, s);
             });
+        }
         break;
     case TqxDBTextBtn::qxbsImpDocRel:
         button->SetClickAction([bound, b, f, s] {

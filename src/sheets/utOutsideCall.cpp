@@ -3,14 +3,14 @@
 #include "platform/qxPrompter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
 
-// The library file for a stored name: "qxArea.dll" is "qxArea" with the platform's
-// own suffix here. Names with a folder part are refused: only the program folder
-// is searched.
-QString LibraryPath(const QString& programDir, const QString& dllName) {
+// The stored name without a Windows suffix where libraries have another one. Names
+// with a folder part are refused: only the program folder is searched.
+QString BareName(const QString& dllName) {
     if (dllName.isEmpty() || dllName.contains(QLatin1Char('/')) || dllName.contains(QLatin1Char('\\')) ||
         dllName.contains(QLatin1Char(':')) || dllName == QLatin1String(".") || dllName == QLatin1String(".."))
         return QString();
@@ -19,10 +19,41 @@ QString LibraryPath(const QString& programDir, const QString& dllName) {
     if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
         name.chop(4);
 #endif
-    return QDir(programDir).filePath(name);
+    return name;
 }
 
 } // namespace
+
+QString OutsideLibraryName(const QString& dllName) {
+    const QString name = BareName(dllName);
+    if (name.isEmpty())
+        return QString();
+#if defined(Q_OS_WIN)
+    return name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".dll");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("lib") + name + QStringLiteral(".dylib");
+#else
+    return QStringLiteral("lib") + name + QStringLiteral(".so");
+#endif
+}
+
+QString OutsideLibraryFile(const QString& programDir, const QString& dllName) {
+    const QString name = BareName(dllName);
+    if (name.isEmpty())
+        return QString();
+    const QDir folder(programDir);
+    QStringList candidates{OutsideLibraryName(dllName)};
+#if defined(Q_OS_MACOS)
+    candidates << name + QStringLiteral(".dylib") << QStringLiteral("lib") + name + QStringLiteral(".so")
+               << name + QStringLiteral(".so");
+#elif !defined(Q_OS_WIN)
+    candidates << name + QStringLiteral(".so");
+#endif
+    for (const QString& candidate : candidates)
+        if (QFileInfo(folder.filePath(candidate)).isFile())
+            return folder.filePath(candidate);
+    return QString();
+}
 
 QString OutsideCallArgument(const TOutsideCallRequest& request) {
     QString argument = request.AppInfo;
@@ -33,7 +64,7 @@ QString OutsideCallArgument(const TOutsideCallRequest& request) {
 }
 
 bool RunOutsideCall(const TOutsideCallRequest& request) {
-    const QString path = LibraryPath(request.ProgramDir, request.DLLName);
+    const QString path = OutsideLibraryFile(request.ProgramDir, request.DLLName);
     QLibrary library;
     if (!path.isEmpty()) {
         library.setFileName(path);

@@ -41,3 +41,10 @@ using TOutsideProc = void(QX_OUTSIDE_CALL*)(quintptr, const char*, int, int, con
 bool RunOutsideCall(const TOutsideCallRequest& request);
 // The argument text handed to the function.
 QString OutsideCallArgument(const TOutsideCallRequest& request);
+
+// The file a stored library name stands for on this platform: "qxArea.dll" is
+// "libqxArea.so" here, "qxArea.dll" on Windows. Empty for a name with a folder part.
+QString OutsideLibraryName(const QString& dllName);
+// The library of the name in the program folder (the platform's name first, then the
+// bare name with the platform's suffix); empty when the folder has none.
+QString OutsideLibraryFile(const QString& programDir, const QString& dllName);

@@ -1,6 +1,6 @@
 #include "utPhrase.h"
 
-#include "data/utFixedAnswers.h"
+#include "data/utSheetLoaders.h"
 #include "platform/utGbk.h"
 #include "sheets/utCalcFields.h"
 #include "sheets/utCustomField.h"
@@ -16,15 +16,12 @@ QString Rebuild(const QList<TTemplatePart>& parts, const QStringList& values) {
     return text;
 }
 
-// The data layer's values of the ids, one per id.
+// The case file's values of the ids, one per id (an id that is no number has none).
 QStringList DataLayerValues(const QStringList& ids, int recId) {
-    QStringList values;
-    if (ids.isEmpty())
-        return values;
-    const QStringList answer = GetFieldValueList(ids.join(u';'), recId).split(u';');
-    for (int k = 0; k < ids.size(); ++k)
-        values << answer.value(k);
-    return values;
+    QList<int> numbers;
+    for (const QString& id : ids)
+        numbers << id.trimmed().toInt();
+    return ids.isEmpty() ? QStringList() : LoadFieldValues(numbers, recId);
 }
 
 // Display texts of the fields (the open sheets first), one per id. An id that is not

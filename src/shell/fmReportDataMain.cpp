@@ -11,7 +11,9 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxMdiWallpaper.h"
+#include "sheets/fmInSheetEdit.h"
 #include "utNavigationPane.h"
+#include "utProgramIcon.h"
 #include "utRecFile.h"
 
 #include <QAction>
@@ -61,6 +63,9 @@ TReportDataMainForm::TReportDataMainForm(const QString& programDir, QWidget* par
     if (!FProgramDir.isEmpty() && !FProgramDir.endsWith(QLatin1Char('/')))
         FProgramDir += QLatin1Char('/');
     setObjectName(QStringLiteral("ReportDataMainForm"));
+    // Every window of the program (child windows and dialogs included) shows its icon.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     FMdiArea = new QMdiArea(this);
     FMdiArea->setObjectName(QStringLiteral("MDIClient"));
     FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -195,7 +200,9 @@ void TReportDataMainForm::CreateActions() {
 
     // Items the frame carries for the child windows; they have no handlers here.
     MakeAction(QStringLiteral("SaveBtn"), QStringLiteral("保存(&S)"));
-    MakeAction(QStringLiteral("SaveAsBtn"), QStringLiteral("另存为(&A)"));
+    a = MakeAction(QStringLiteral("SaveAsBtn"), QStringLiteral("另存为(&A)…"));
+    a->setEnabled(false);
+    connect(a, &QAction::triggered, this, &TReportDataMainForm::SaveAsBtnClick);
     MakeAction(QStringLiteral("PrintViewBtn"), QStringLiteral("打印预览(&V)"));
     MakeAction(QStringLiteral("Tree"), QStringLiteral("目录"));
     MakeAction(QStringLiteral("page"), QStringLiteral("页"));
@@ -211,6 +218,7 @@ void TReportDataMainForm::CreateMenusAndBars() {
     file->setObjectName(QStringLiteral("FileMenu"));
     file->addAction(Action(QStringLiteral("NewBtn")));
     file->addAction(Action(QStringLiteral("OpenBtn")));
+    file->addAction(Action(QStringLiteral("SaveAsBtn")));
     file->addAction(Action(QStringLiteral("C1")));
     file->addSeparator();
     file->addAction(Action(QStringLiteral("ZipBtn")));
@@ -218,7 +226,11 @@ void TReportDataMainForm::CreateMenusAndBars() {
     file->addSeparator();
     file->addAction(Action(QStringLiteral("ConfBtn")));
     file->addSeparator();
+    // The recent case files come above "退出", read again whenever the menu opens.
     file->addAction(Action(QStringLiteral("ExitBtn")));
+    FFileMenu = file;
+    connect(file, &QMenu::aboutToShow, this, &TReportDataMainForm::FillRecentFiles);
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, &TReportDataMainForm::UpdateCaseCommands);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     view->setObjectName(QStringLiteral("ViewMenu"));
@@ -260,6 +272,75 @@ void TReportDataMainForm::CreateMenusAndBars() {
           QStringLiteral("页码"), QStringLiteral("百分比"), QStringLiteral("返回")})
         FPreviewBar->addAction(caption);
     FPreviewBar->hide();
+}
+
+void TReportDataMainForm::UpdateCaseCommands() {
+    // "另存为" needs a case window.
+    bool caseOpen = false;
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+        caseOpen = caseOpen || IsCaseWindow(sub);
+    Action(QStringLiteral("SaveAsBtn"))->setEnabled(caseOpen);
+}
+
+void TReportDataMainForm::FillRecentFiles() {
+    UpdateCaseCommands();
+    QMenu* file = FFileMenu;
+    qDeleteAll(FRecentActions);
+    FRecentActions.clear();
+    if (!file || !AppState().ConfigDbPresent)
+        return;
+    QAction* exit = Action(QStringLiteral("ExitBtn"));
+    FMruList = LoadMru();
+    for (int i = 0; i < FMruList.size(); ++i) {
+        const QString path = FMruList.at(i);
+        // "&1 name" as menus number their recent files; the full path is the tip.
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), file);
+        a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        a->setToolTip(QDir::toNativeSeparators(path));
+        a->setStatusTip(QDir::toNativeSeparators(path));
+        connect(a, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+        file->insertAction(exit, a);
+        FRecentActions << a;
+    }
+    if (!FRecentActions.isEmpty()) {
+        auto* end = new QAction(file);
+        end->setSeparator(true);
+        file->insertAction(exit, end);
+        FRecentActions << end;
+    }
+    file->setToolTipsVisible(true);
+}
+
+void TReportDataMainForm::OpenRecentFile(const QString& path) {
+    const QString before = AppState().CurrentRecFile;
+    if (!CloseCaseWindows())
+        return;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        OpenRecFile(path);
+    else
+        ShowWarning(QStringLiteral("文件") + path + QStringLiteral("不存在！"));
+    if (AppState().CurrentRecFile != before)
+        AppState().LastPackagePath.clear();
+}
+
+void TReportDataMainForm::SaveAsBtnClick() {
+    QMdiSubWindow* caseSub = nullptr;
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+        if (IsCaseWindow(sub))
+            caseSub = sub;
+    auto* form = caseSub ? qobject_cast<TInSheetEditForm*>(caseSub->widget()) : nullptr;
+    if (!form)
+        return;
+    // The case's other windows (documents, printing) work on its file and folder:
+    // they close first, asking their own questions.
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+        if (sub != caseSub && !sub->close())
+            return;
+    PumpMessages();
+    const QString before = AppState().CurrentRecFile;
+    form->SaveAs();
+    if (AppState().CurrentRecFile != before)
+        AppState().LastPackagePath.clear();
 }
 
 void TReportDataMainForm::FormCreate() {
@@ -402,6 +483,13 @@ bool TReportDataMainForm::eventFilter(QObject* watched, QEvent* event) {
 QMdiSubWindow* TReportDataMainForm::AddChildWindow(QWidget* form) {
     QMdiSubWindow* sub = FMdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Restored (not maximised), a child is as large as its content asks, as far as the
+    // area allows: the frame's title bar and borders come on top of the form's size.
+    const QSize hint = form->sizeHint();
+    const QSize frame = hint.isValid() ? sub->sizeHint() - hint : QSize(0, 0);
+    const QSize want =
+        form->size().expandedTo(hint.isValid() ? hint : QSize(0, 0)) + frame.expandedTo(QSize(0, 0));
+    sub->resize(want.boundedTo(FMdiArea->viewport()->size()));
     form->show();
     sub->show();
     return sub;

@@ -88,6 +88,12 @@ public Q_SLOTS:
     void CloseActiveWinBtnClick();
     void ImgHelpBtnClick();
     void AboutClick();
+    // "另存为(&A)…": the open case continues under a new name (its file and document
+    // folder copied), the original left as it was.
+    void SaveAsBtnClick();
+    // Opens a file of the recent-file list (the File menu and the task pane); a file
+    // that is gone is reported.
+    void OpenRecentFile(const QString& path);
     // Packs the open case into a data package (also run by the upload).
     void ZipBtnClick();
     // Unpacks a package the clerk chooses beside it.
@@ -112,6 +118,8 @@ private:
     void LoadBizList();
     void LoadHelpImage();
     void FillWindowMenu();
+    void FillRecentFiles();
+    void UpdateCaseCommands();
     void ActivateListedWindow(QWidget* form);
     bool AskChildrenToClose();
     void CloseAllChildren();
@@ -141,6 +149,8 @@ private:
     TNavigationPane* FNavigationPane = nullptr;
     QMenu* FWindowMenu = nullptr;
     QList<QAction*> FWindowListActions;
+    QMenu* FFileMenu = nullptr;
+    QList<QAction*> FRecentActions; // the recent files in the File menu, and their separator
     QList<QPair<QString, QPointer<QWidget>>> FWindowList;
     QToolBar* FStandardBar = nullptr;
     QToolBar* FPreviewBar = nullptr;

@@ -123,13 +123,7 @@ void TNavigationPane::ItemClick(TqxTaskPaneItem* item) {
     const QString before = AppState().CurrentRecFile;
     switch (item->Tag) {
     case cmdOpenRecent: {
-        const QString path = FRecentFiles.value(item->Value.toInt());
-        if (!FMain.CloseCaseWindows())
-            break;
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-            OpenRecFile(path);
-        else
-            ShowWarning(QStringLiteral("文件") + path + QStringLiteral("不存在！"));
+        FMain.OpenRecentFile(FRecentFiles.value(item->Value.toInt()));
         break;
     }
     case cmdOpen:

@@ -112,9 +112,11 @@ namespace {
 // place at the end; the old file and folder go only when the new ones are complete,
 // so a failure, or the program stopped at any moment, leaves a complete case at the
 // old place, the new place, or both. EQxError with the reason when it failed (the
-// target is then as before).
+// target is then as before). linkFiles: the page files may be hard links to the old
+// ones (the old ones go afterwards); a copy that stays beside its original gets
+// copies of its own.
 void PlaceNewCase(const QString& oldFile, const QString& oldBase, const QString& newFile,
-                  const QString& newBase, const QString& newFolderName) {
+                  const QString& newBase, const QString& newFolderName, bool linkFiles = true) {
     TFileReplacement files;
     const QDir source(oldBase);
     const bool folderExisted = QFileInfo::exists(newBase);
@@ -131,7 +133,8 @@ void PlaceNewCase(const QString& oldFile, const QString& oldBase, const QString&
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (files.Stage(path, newBase + QLatin1Char('/') + source.relativeFilePath(path), true).isEmpty())
+            if (files.Stage(path, newBase + QLatin1Char('/') + source.relativeFilePath(path), linkFiles)
+                    .isEmpty())
                 throw EQxError(QStringLiteral("无法将要件文件 %1 复制到 %2")
                                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(newBase)));
         }
@@ -269,7 +272,7 @@ void OpenRecFileDialog() {
     TFileDialogOptions options;
     options.Filter = QStringLiteral("Access文件|*.MDB");
     options.DefaultExt = QStringLiteral("MDB");
-    options.InitialDir = AppState().ProgramDir;
+    options.InitialDir = LastCaseFolder();
     const auto chosen = Prompter().OpenFileName(options);
     if (!chosen)
         return;
@@ -404,13 +407,30 @@ bool OpenCaseWindow(int bizID, const QString& path, bool isNew) {
     return true;
 }
 
+namespace {
+bool IsReservedName(const QFileInfo& target) {
+    if (target.fileName().toUpper() != QLatin1String("REPORTDATA.MDB"))
+        return false;
+    ShowInfo(QStringLiteral("ReportData.mdb为系统保留文件名，不能用于电子报件文件，请重新选择文件名！"));
+    return true;
+}
+
+bool OverwriteAllowed(const QString& file, const QString& base) {
+    return (!QFileInfo::exists(base) && !QFileInfo::exists(file)) ||
+           Prompter().Message(
+               TMsgKind::Confirmation,
+               QStringLiteral("文件已经存在，覆盖原有文件请选择［是］，重新输入文件名请选择［否］？"),
+               TMsgButtons::YesNo) == TMsgResult::Yes;
+}
+} // namespace
+
 QString SaveNewRecFile(QString& name, bool& isNew) {
     if (!isNew)
         return QString();
     TAppState& state = AppState();
     TFileDialogOptions options;
     options.Title = QStringLiteral("请输入报件文件名称");
-    options.InitialDir = NewFileFolder();
+    options.InitialDir = LastCaseFolder();
     options.Filter = QStringLiteral("Access文件|*.mdb");
     options.DefaultExt = QStringLiteral("MDB");
     options.FileName = name;
@@ -419,21 +439,14 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
         if (!chosen)
             return kUnsavedMark;
         const QFileInfo target(*chosen);
-        if (target.fileName().toUpper() == QLatin1String("REPORTDATA.MDB")) {
-            ShowInfo(
-                QStringLiteral("ReportData.mdb为系统保留文件名，不能用于电子报件文件，请重新选择文件名！"));
+        if (IsReservedName(target))
             continue;
-        }
         const QString oldFile = NewFileFolder() + name;
         const QString oldBase = BaseOf(oldFile);
         QString newFile = target.absoluteFilePath();
         const QString newBase = target.absolutePath() + QLatin1Char('/') + BaseOf(target.fileName());
         if (QDir::cleanPath(oldBase) != QDir::cleanPath(newBase)) {
-            if ((QFileInfo::exists(newBase) || QFileInfo::exists(newFile)) &&
-                Prompter().Message(
-                    TMsgKind::Confirmation,
-                    QStringLiteral("文件已经存在，覆盖原有文件请选择［是］，重新输入文件名请选择［否］？"),
-                    TMsgButtons::YesNo) != TMsgResult::Yes)
+            if (!OverwriteAllowed(newFile, newBase))
                 continue;
             DataMain().CloseRec();
             try {
@@ -459,6 +472,54 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
     }
 }
 
+QString LastCaseFolder() {
+    const QStringList recent = LoadMru();
+    if (!recent.isEmpty() && QFileInfo(QFileInfo(recent.first()).absolutePath()).isDir())
+        return QFileInfo(recent.first()).absolutePath();
+    return NewFileFolder();
+}
+
+QString SaveRecFileAs(const QString& currentFile) {
+    const QFileInfo current(currentFile);
+    TFileDialogOptions options;
+    options.Title = QStringLiteral("另存为");
+    options.InitialDir = current.absolutePath();
+    options.Filter = QStringLiteral("Access文件|*.mdb");
+    options.DefaultExt = QStringLiteral("MDB");
+    options.FileName = current.fileName();
+    for (;;) {
+        const auto chosen = Prompter().SaveFileName(options);
+        if (!chosen)
+            return kUnsavedMark;
+        const QFileInfo target(*chosen);
+        if (IsReservedName(target))
+            continue;
+        const QString newFile = target.absoluteFilePath();
+        const QString newBase = target.absolutePath() + QLatin1Char('/') + BaseOf(target.fileName());
+        if (QDir::cleanPath(newBase).compare(QDir::cleanPath(BaseOf(current.absoluteFilePath())),
+                                             Qt::CaseInsensitive) == 0) {
+            ShowInfo(QStringLiteral("另存为的文件不能是当前报件文件本身，请重新选择文件名！"));
+            continue;
+        }
+        if (!OverwriteAllowed(newFile, newBase))
+            continue;
+        DataMain().CloseRec();
+        try {
+            PlaceNewCase(current.absoluteFilePath(), BaseOf(current.absoluteFilePath()), newFile, newBase,
+                         BaseOf(target.fileName()), false);
+        } catch (const EQxError& e) {
+            DataMain().ConnectRec(current.absoluteFilePath());
+            ShowError(QStringLiteral("无法将报件文件另存到 %1，报件文件仍是原来的文件。\n原因：%2")
+                          .arg(QDir::toNativeSeparators(newFile), e.Message()));
+            return kUnsavedMark;
+        }
+        DataMain().ConnectRec(newFile);
+        AppState().CurrentRecFile = newFile;
+        PushMru(newFile);
+        return newFile;
+    }
+}
+
 void DiscardNewRecFile(const QString& name, bool isNew) {
     if (!isNew)
         return;
@@ -478,6 +539,7 @@ void RegisterProgramClasses() {
     RegisterDetailIo();
     CaseFileHooks().SaveNewRecFile = SaveNewRecFile;
     CaseFileHooks().DiscardNewRecFile = DiscardNewRecFile;
+    CaseFileHooks().SaveRecFileAs = SaveRecFileAs;
     // The documents window tells the case windows when it saved.
     SetImpDocCaseNotifier([](int message, int recId) { TInSheetEditForm::PostCaseMessage(message, recId); });
 }

@@ -41,6 +41,15 @@ bool OpenCaseWindow(int bizID, const QString& path, bool isNew);
 // isNew is cleared on success. Returns the path, or the unsaved mark when cancelled
 // or when the move failed (the case then stays where it was, complete).
 QString SaveNewRecFile(QString& name, bool& isNew);
+// "另存为": the open file as last saved and its document folder are copied under a
+// name the clerk chooses (the original stays as it was); RecConn, CurrentRecFile and
+// the recent-file list follow the copy. Returns the new path, or the unsaved mark
+// when cancelled or when the copy failed (the clerk was told; the case stays on the
+// original).
+QString SaveRecFileAs(const QString& currentFile);
+// The folder the open and save dialogs of cases start in: the folder of the last case
+// opened while it exists, else the folder new cases are made in.
+QString LastCaseFolder();
 // Deletes a new file that was never saved, and its document folder.
 void DiscardNewRecFile(const QString& name, bool isNew);
 

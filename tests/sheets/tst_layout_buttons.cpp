@@ -9,6 +9,7 @@
 #include "sheets/qxDBNavBtn.h"
 #include "sheets/qxDBTextBtn.h"
 #include "sheets/utCustomField.h"
+#include "sheets/utOutsideCall.h"
 #include "sheets/utSheetHooks.h"
 
 #include <QFile>
@@ -271,7 +272,7 @@ void TestLayoutButtons::outsideCall_data() {
     QTest::addColumn<QString>("proc");
     QTest::addColumn<QString>("message");
     QTest::newRow("no library") << false << "ClassAreaTable"
-                                << "无法加载动态链接库：qxArea.dll";
+                                << "程序目录中没有动态链接库 %1，此功能不可用";
     QTest::newRow("library without the function") << true << "ClassAreaTable"
                                                   << "无法执行方法：ClassAreaTable";
     QTest::newRow("called") << true << "WriteArguments" << QString();
@@ -295,7 +296,17 @@ void TestLayoutButtons::outsideCall() {
     TSheetCase::Put(c.Rows(QStringLiteral("tbTddjZdxx")), QStringLiteral("ZDMJ"), 1250.5);
     QVERIFY(sheet->Modified());
     auto* button = c.Control<TqxDBTextBtn>(205, QStringLiteral("btnZDMJ"));
-    QVERIFY(button && button->isEnabled() && button->HasClickAction());
+    QVERIFY(button);
+    if (!library) {
+        // Without its library the button is disabled and says which file is missing,
+        // by the platform's name for it.
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->toolTip(),
+                 message.arg(QFileInfo(OutsideLibraryName(QStringLiteral("qxArea.dll"))).fileName()));
+        QVERIFY(OutsideLibraryName(QStringLiteral("qxArea.dll")).contains(QStringLiteral("qxArea")));
+        return;
+    }
+    QVERIFY(button->isEnabled() && button->HasClickAction());
     button->ProcName = proc;
     const QString display = sheet->FindFieldByID(20503)->GetDisplayText();
     button->click();

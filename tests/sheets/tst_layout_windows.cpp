@@ -51,6 +51,7 @@ private Q_SLOTS:
     void recordNameMustNotBeEmpty();
     void selectionTreeFollowsLevels();
     void outsideCallPassesTheArgumentsInOrder();
+    void outsideLibraryByThePlatformsName();
     void outsideCallFailures_data();
     void outsideCallFailures();
 
@@ -185,6 +186,24 @@ QString TestLayoutWindows::CopyTestLibrary(const QString& dir, const QString& na
     const QString target = dir + QLatin1Char('/') + name + QLatin1Char('.') + QFileInfo(source).suffix();
     QFile::copy(source, target);
     return target;
+}
+
+void TestLayoutWindows::outsideLibraryByThePlatformsName() {
+    QTemporaryDir dir;
+    const QString platformName = OutsideLibraryName(QStringLiteral("qxArea.dll"));
+#if defined(Q_OS_WIN)
+    QCOMPARE(platformName, QStringLiteral("qxArea.dll"));
+#elif !defined(Q_OS_MACOS)
+    QCOMPARE(platformName, QStringLiteral("libqxArea.so"));
+#endif
+    QCOMPARE(OutsideLibraryFile(dir.path(), QStringLiteral("qxArea.dll")), QString());
+    QFile lib(dir.filePath(platformName));
+    QVERIFY(lib.open(QIODevice::WriteOnly));
+    lib.close();
+    QCOMPARE(OutsideLibraryFile(dir.path(), QStringLiteral("qxArea.dll")), dir.filePath(platformName));
+    // Only the program folder is searched.
+    QCOMPARE(OutsideLibraryFile(dir.path() + QStringLiteral("/sub"), QStringLiteral("../qxArea.dll")),
+             QString());
 }
 
 void TestLayoutWindows::outsideCallPassesTheArgumentsInOrder() {

@@ -230,14 +230,15 @@ void TestPhrase::referencesTakeTheFieldsTexts() {
     std::unique_ptr<TPhraseForm> form(p.Form(field));
     QCOMPARE(form->ResolvedText(), QStringLiteral("张三申请#登记类型#，证件号码3301。"));
     QCOMPARE(form->PhraseMemo()->toPlainText(), QStringLiteral("张三申请，证件号码3301。"));
-    // Fields that are not on an open sheet and "&" references have no value here;
+    // A field no sheet knows has no value; "&" references take the case file's value;
     // an open reference at the end stays text.
     QVERIFY(form->LocateCode(QStringLiteral("P2")));
-    QCOMPARE(form->ResolvedText(), QStringLiteral("与之外无"));
+    QCOMPARE(form->ResolvedText(), QStringLiteral("与张三之外无"));
     QVERIFY(form->LocateCode(QStringLiteral("P3")));
     QCOMPARE(form->ResolvedText(), QStringLiteral("ABC"));
-    // Without a field the data layer answers alone.
-    QCOMPARE(ResolvePhrase(QStringLiteral("$20101$同意"), nullptr, 1), QStringLiteral("同意"));
+    // Without a field the case file answers alone (for its case only).
+    QCOMPARE(ResolvePhrase(QStringLiteral("$20101$同意"), nullptr, 1), QStringLiteral("张三同意"));
+    QCOMPARE(ResolvePhrase(QStringLiteral("$20101$同意"), nullptr, 2), QStringLiteral("同意"));
     QCOMPARE(ResolvePhrase(QStringLiteral("同意，无$号"), nullptr, 1), QStringLiteral("同意，无号"));
     QCOMPARE(ResolvePhrase(QStringLiteral("照常"), nullptr, 1), QStringLiteral("照常"));
 }

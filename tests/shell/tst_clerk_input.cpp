@@ -3,6 +3,7 @@
 // viewing follow the data.
 
 #include "data/utDataSet.h"
+#include "data/utMru.h"
 #include "platform/qxPrompter.h"
 #include "qxShellTestSupport.h"
 #include "sheets/fmSheetSearch.h"
@@ -15,7 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -76,6 +81,7 @@ private Q_SLOTS:
     void calculationReadsSheetsNotShown();
     void saveSeesWhatIsStillInTheControl();
     void savedValueShownAgainIsNoChange();
+    void saveAsContinuesOnACopy();
     void viewingAReopenedCaseChangesNothing_data();
     void viewingAReopenedCaseChangesNothing();
 };
@@ -470,6 +476,60 @@ void TestClerkInput::theSheetShownIsTheNodeChosen() {
     QVERIFY(building);
     QCOMPARE(building->text(), QStringLiteral("仓库"));
     QCOMPARE(prompter.Calls().size(), 0);
+}
+
+void TestClerkInput::saveAsContinuesOnACopy() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    ShowNode(c, QStringLiteral("项目基本情况"));
+    TypeInto(ControlOf(c, "edXMMC"), QStringLiteral("滨江路"));
+    TypeInto(ControlOf(c, "edYDDW"), QStringLiteral("城建局"));
+    // The case is kept in a folder of its own, not in the program folder.
+    QVERIFY(QDir().mkpath(c.Dir.File(QStringLiteral("cases"))));
+    const QString folder = c.Dir.File(QStringLiteral("cases"));
+    const QString original = folder + QStringLiteral("/原件.mdb");
+    prompter.AnswerText(original);
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    QCOMPARE(AppState().CurrentRecFile, original);
+    QFile page(folder + QStringLiteral("/原件/R1_1_1_page.jpg"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("page");
+    page.close();
+    // More typed, then "另存为" under another name, from the File menu.
+    TypeOver(ControlOf(c, "edXMMC"), QStringLiteral("滨江路二期"));
+    const QString copy = folder + QStringLiteral("/副本.mdb");
+    prompter.AnswerText(copy);
+    QMetaObject::invokeMethod(c.Main->findChild<QMenu*>(QStringLiteral("FileMenu")), "aboutToShow");
+    QAction* saveAs = c.Main->Action(QStringLiteral("SaveAsBtn"));
+    QVERIFY(saveAs->isEnabled());
+    saveAs->trigger();
+    QVERIFY2(prompter.Unanswered() == 0, qPrintable(prompter.Texts().join(u'\n')));
+    QCOMPARE(prompter.Calls().last().Dialog.InitialDir, folder);
+    // The copy holds what was typed, with its own document folder; the original is
+    // as it was saved.
+    QCOMPARE(Scalar(OpenFile(copy), QStringLiteral("select XMMC from tbJsydXmxx")).toString(),
+             QStringLiteral("滨江路二期"));
+    QCOMPARE(Scalar(OpenFile(original), QStringLiteral("select XMMC from tbJsydXmxx")).toString(),
+             QStringLiteral("滨江路"));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/副本/R1_1_1_page.jpg")).isFile());
+    QVERIFY(QFileInfo(folder + QStringLiteral("/原件/R1_1_1_page.jpg")).isFile());
+    // The window works on the copy now.
+    QCOMPARE(AppState().CurrentRecFile, copy);
+    QVERIFY(c.Window->windowTitle().endsWith(QStringLiteral("副本.mdb")));
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
+    TypeOver(ControlOf(c, "edXMMC"), QStringLiteral("滨江路三期"));
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    QCOMPARE(Scalar(OpenFile(copy), QStringLiteral("select XMMC from tbJsydXmxx")).toString(),
+             QStringLiteral("滨江路三期"));
+    QCOMPARE(Scalar(OpenFile(original), QStringLiteral("select XMMC from tbJsydXmxx")).toString(),
+             QStringLiteral("滨江路"));
+    // The copy heads the recent files; the open dialog starts in its folder.
+    QCOMPARE(LoadMru().value(0), copy);
+    QVERIFY(c.Main->CloseCaseWindows());
+    prompter.AnswerCancel();
+    c.Main->OpenBtnClick();
+    QCOMPARE(prompter.Calls().last().Dialog.InitialDir, folder);
 }
 
 // Every node of the tree and every tab of a group shown as tabs, in tree order.

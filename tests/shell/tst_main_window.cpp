@@ -234,7 +234,7 @@ void TestMainWindow::menusAndToolBarRow() {
                                  QStringLiteral("窗口(&W)"), QStringLiteral("帮助(&H)")}));
     auto* fileMenu = form.findChild<QMenu*>(QStringLiteral("FileMenu"));
     QCOMPARE(ActionTexts(fileMenu->actions()).join(QLatin1Char(' ')),
-             QStringLiteral("NewBtn OpenBtn C1 | ZipBtn UnZipBtn | ConfBtn | ExitBtn"));
+             QStringLiteral("NewBtn OpenBtn SaveAsBtn C1 | ZipBtn UnZipBtn | ConfBtn | ExitBtn"));
     auto* bar = form.findChild<QToolBar*>(QStringLiteral("StandardBar"));
     QCOMPARE(bar->windowTitle(), QStringLiteral("常规"));
     QCOMPARE(ActionTexts(bar->actions()).join(QLatin1Char(' ')),
