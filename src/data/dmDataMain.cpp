@@ -1,6 +1,7 @@
 #include "dmDataMain.h"
 
 #include "platform/qxError.h"
+#include "utFileUtils.h"
 #include "utSqlite.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <atomic>
 
 namespace {
@@ -129,6 +131,43 @@ void TDataMain::ConnectMain(const QString& path) {
 
 void TDataMain::ConnectRec(const QString& path) {
     Connect(FRecName, path);
+    FRecWriteFailed = false;
+}
+
+void TDataMain::PrepareRecWrite() {
+    QSqlDatabase db = RecConn();
+    const QString path = db.databaseName();
+    if (path.isEmpty())
+        return;
+    if (db.isOpen()) {
+        sqlite3* handle = Sql::Handle(db);
+        // Inside a transaction the caller's larger write decides; it must not lose it.
+        if (!sqlite3_get_autocommit(handle))
+            return;
+        if (!FRecWriteFailed && sqlite3_db_readonly(handle, "main") != 1)
+            return;
+    }
+    ConnectRec(path);
+}
+
+QString TDataMain::RecWriteObstacle() const {
+    const QString path = RecPath();
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (!file.exists())
+        return QStringLiteral("报件文件“%1”已不存在。").arg(QDir::toNativeSeparators(path));
+    if (!file.isWritable())
+        return QStringLiteral("报件文件“%1”是只读的，不能写入。").arg(QDir::toNativeSeparators(path));
+    // SQLite writes its journal beside the file.
+    if (!FolderWritable(folder))
+        return QStringLiteral("报件文件所在的文件夹“%1”不能写入（只读或没有权限）。")
+            .arg(QDir::toNativeSeparators(folder));
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < 1024 * 1024)
+        return QStringLiteral("报件文件所在的磁盘“%1”已满。").arg(QDir::toNativeSeparators(disk.rootPath()));
+    return QString();
 }
 
 void TDataMain::CreateRec(const QString& path) {

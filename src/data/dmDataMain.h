@@ -31,6 +31,20 @@ public:
     QString MainPath() const;
     QString RecPath() const;
 
+    // Writing the report-data file. A connection opened while the file could not be
+    // written stays read-only even once it can, and a failed write may leave the
+    // connection holding on to what stopped it: before a write that is not part of a
+    // larger one (no transaction open), RecConn is opened again when it is read-only,
+    // closed, or its last write failed, so that a file that can be written now is
+    // written. EQxError when it cannot be opened again.
+    void PrepareRecWrite();
+    // A write of the report-data file failed: the next one opens the connection again.
+    void RecWriteFailed() { FRecWriteFailed = true; }
+    // What stops writing the report-data file now, as a sentence for the clerk (the
+    // file is gone or read-only, its folder cannot be written, its disk is full);
+    // empty when nothing is found.
+    QString RecWriteObstacle() const;
+
     // Why a file cannot be opened as a database, or an empty text when it can.
     static QString CheckDatabaseFile(const QString& path);
 
@@ -55,4 +69,5 @@ private:
     QString FRecName;
     int FBusyTimeoutMs = 5000;
     bool FLastConnectBusy = false;
+    bool FRecWriteFailed = false;
 };

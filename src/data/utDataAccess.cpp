@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 QString GLastExecError;
@@ -95,7 +96,6 @@ int ApplyRecordset(TDataSet& dataSet) {
 
 void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& connection,
                      const std::function<void()>& beforeCommit) {
-    sqlite3* db = Sql::Handle(connection);
     QList<TDataSetPtr> pending;
     for (const TDataSetPtr& ds : dataSets)
         if (ds && ds->Active()) {
@@ -109,19 +109,43 @@ void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& con
         }
     if (pending.isEmpty() && !beforeCommit)
         return;
-    TSqlTransaction tx(db);
-    for (const TDataSetPtr& ds : pending) {
-        const QString error = ds->WriteUpdates(db);
-        if (!error.isEmpty()) {
-            tx.Rollback();
-            throw EQxError(error);
+    // The case file may have become writable since its connection was opened, or
+    // since a write failed: the connection is made ready first.
+    TDataMain* dm = TDataMain::Instance();
+    const bool caseFile = dm && connection.connectionName() == dm->RecConn().connectionName();
+    if (caseFile)
+        dm->PrepareRecWrite();
+    sqlite3* db = Sql::Handle(connection);
+    const bool outermost = sqlite3_get_autocommit(db) != 0;
+    try {
+        TSqlTransaction tx(db);
+        for (const TDataSetPtr& ds : pending) {
+            const QString error = ds->WriteUpdates(db);
+            if (!error.isEmpty()) {
+                tx.Rollback();
+                throw EQxError(error);
+            }
         }
+        if (beforeCommit)
+            beforeCommit();
+        tx.Commit();
+    } catch (...) {
+        if (caseFile && outermost)
+            dm->RecWriteFailed();
+        throw;
     }
-    if (beforeCommit)
-        beforeCommit();
-    tx.Commit();
     for (const TDataSetPtr& ds : pending)
         ds->AcceptWrittenUpdates();
+}
+
+void PrepareRecWrite() {
+    if (TDataMain* dm = TDataMain::Instance())
+        dm->PrepareRecWrite();
+}
+
+void NoteRecWriteFailed() {
+    if (TDataMain* dm = TDataMain::Instance())
+        dm->RecWriteFailed();
 }
 
 QList<qint64> ParseIdList(const QString& text) {

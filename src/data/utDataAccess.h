@@ -38,9 +38,16 @@ int ApplyRecordset(TDataSet& dataSet);
 // Several data sets in one transaction: all or none are written. beforeCommit, when
 // given, runs inside the transaction after the writes (even when nothing was
 // pending); an exception from it undoes the writes, and the data sets keep their
-// pending changes.
+// pending changes. On the report-data file the connection is made ready for the
+// write first (TDataMain::PrepareRecWrite), and a failure is noted for the next one.
 void ApplyRecordsets(const QList<TDataSetPtr>& dataSets, const QSqlDatabase& connection,
                      const std::function<void()>& beforeCommit = {});
+
+// For a write of the report-data file in a transaction of the caller's own: the
+// connection made ready first (TDataMain::PrepareRecWrite; EQxError when it cannot
+// be opened again), and a failure noted for the next write.
+void PrepareRecWrite();
+void NoteRecWriteFailed();
 
 // A list of ids as the callers pass them ("3;5;7", "3,5,7"): every entry must be an
 // integer, else EQxError. Blank entries are skipped.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUuid>
 #include <filesystem>
 
@@ -253,4 +254,11 @@ void TFileReplacement::Finish() {
             fs::remove(ToPath(item.Staged), ec);
     }
     FItems.clear();
+}
+
+bool FolderWritable(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("qxprobe-XXXXXX")));
+    return probe.open();
 }

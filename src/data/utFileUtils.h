@@ -33,6 +33,9 @@ bool CopyFileAs(const QString& source, const QString& target);
 bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QString& fileName);
 // Deletes dir/fileName when it exists; true when it was deleted.
 bool DeleteFileIn(const QString& dir, const QString& fileName);
+// Whether a file can be made in the folder (probed with a temporary file, so that
+// attributes and mounts count as well as permissions).
+bool FolderWritable(const QString& folder);
 
 // "folder\file" as stored to "folder/file", and back.
 QString StoredToLocal(const QString& stored);

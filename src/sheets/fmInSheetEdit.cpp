@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -142,6 +143,8 @@ TInSheetEditForm::~TInSheetEditForm() {
         for (TCustomSheet* sheet : FCtrl->Sheets()) {
             sheet->OnAfterSave = nullptr;
             sheet->OnBeforeSave = nullptr;
+            if (auto* inSheet = qobject_cast<TInSheet*>(sheet))
+                inSheet->OnWriteFailed = nullptr;
         }
         FCtrl->OnBeforeSaveAll = nullptr;
     }
@@ -402,6 +405,10 @@ void TInSheetEditForm::PrepareHosts() {
     FScrollBoxes.clear();
     for (int i = 0; i < FCtrl->SheetCount(); ++i) {
         TCustomSheet* sheet = FCtrl->SheetAt(i);
+        if (auto* inSheet = qobject_cast<TInSheet*>(sheet))
+            inSheet->OnWriteFailed = [this](TInSheet*, const QString& message) {
+                WriteFailed(message);
+            };
         TSheetData* main = sheet->MainSheetData();
         const bool empty = !main || !main->DataSet() || main->DataSet()->IsEmpty();
         if (FHideEmptyReadOnly && sheet->IsReadOnly() && empty) {
@@ -558,6 +565,22 @@ bool TInSheetEditForm::SaveAs() {
         FDocPanel->DocumentList()->hide();
     // What was typed since the last save goes into the copy.
     return FCtrl->ModifiedCount() == 0 || FCtrl->SaveAllChecked();
+}
+
+void TInSheetEditForm::WriteFailed(const QString& message) {
+    // Typed work is never lost to a case file that cannot be written: the case can go
+    // to another folder under another name.
+    if (FClosed || !CaseFileHooks().SaveRecFileAs) {
+        ShowError(message);
+        return;
+    }
+    const QString question = message + QStringLiteral("\n\n填写的内容仍在窗口中。排除上述问题后可以再次存盘，"
+                                                      "也可以把案卷另存到其他文件夹。\n是否现在另存为？");
+    if (Prompter().Message(TMsgKind::Error, question, TMsgButtons::YesNo) != TMsgResult::Yes)
+        return;
+    // Once the failed save has unwound: it may be part of a larger operation that
+    // still uses the case file.
+    QTimer::singleShot(0, this, [this] { SaveAs(); });
 }
 
 bool TInSheetEditForm::SaveAll() {

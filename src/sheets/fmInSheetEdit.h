@@ -149,6 +149,9 @@ private:
     QString MenuCaption() const;
     bool BeforeSave();
     void AfterSave(TCustomSheet* sheet);
+    // A save failed because the case file could not be written: the reason, and the
+    // offer to save the case under another name ("另存为").
+    void WriteFailed(const QString& message);
     void PrepareHosts();
     void ShowSheet(int index);
     // The sheet of a sheet node: on the row of its group record when it has one.

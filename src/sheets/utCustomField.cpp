@@ -98,6 +98,32 @@ TDataField* TCustomField::GetField(const QString& name) const {
     return ds->FindField(name);
 }
 
+bool TCustomField::KindHasOwnColumn(int inFieldTypeId) {
+    switch (inFieldTypeId) {
+    case fkDetailTable:
+    case fkDetailTable2:
+    case fkBrowse:
+    case fkBrowseDetail:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool TCustomField::ColumnMissing() const {
+    if (!KindHasOwnColumn(InFieldTypeID))
+        return false;
+    // Only a table that was read can tell; a field without one is not judged here.
+    const TSheetData* table = SheetDataOf();
+    const TDataSet* ds = table ? table->DataSet() : nullptr;
+    return ds && ds->Active() && !table->HasField(InFieldName);
+}
+
+QString TCustomField::ColumnMissingReason() const {
+    return QStringLiteral("报件文件的表“%1”中没有此字段的列“%2”，不能填写和保存，请与软件供应者联系。")
+        .arg(InSheetPhyName, InFieldName);
+}
+
 bool TCustomField::ColumnWritable() const {
     const TDataField* column = GetField();
     return column && !column->ReadOnly() && Sheet && Sheet->IsEditable() && !Sheet->IsReadOnly();

@@ -104,6 +104,14 @@ public:
     TDataField* GetField() const { return GetField(InFieldName); }
     // The field's table, or null (DataIndex -1 or no controller).
     TSheetData* SheetDataOf() const;
+    // Whether fields of a kind keep their value in a column of their own table
+    // (detail-table fields stand for a table, browse fields show another table's).
+    static bool KindHasOwnColumn(int inFieldTypeId);
+    // The configuration names a column that the field's table in the case file does
+    // not have: the field can be neither filled in nor stored.
+    bool ColumnMissing() const;
+    // Why such a field cannot be filled in (the table and the column), for the clerk.
+    QString ColumnMissingReason() const;
     TDataSet* DataSetOf() const;
     ISheetController* Controller() const;
     // The column's change handler: rounding, cutting to size, dependents, append

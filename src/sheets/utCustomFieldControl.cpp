@@ -81,7 +81,7 @@ void TCustomField::AttachControl(QWidget* control) {
     InstallControlEvents(control);
     if (!IsGrid(control))
         control->setVisible(Visible);
-    if (ReadOnly && Sheet) {
+    if ((ReadOnly || ColumnMissing()) && Sheet) {
         QPalette palette = control->palette();
         const QColor back = Sheet->FieldBackColor();
         const QColor fore = Sheet->FieldForeColor();

@@ -183,8 +183,13 @@ public:
     // The save itself: files of file fields, pending edits posted, every table of the
     // sheet and the case's document list written in one transaction, the tables
     // reopened, OnAfterSave. EQxError when anything fails: then nothing is written and
-    // the sheet stays modified.
+    // the sheet stays modified (a failed write of the case file says what stops it
+    // before the database's own text).
     void WriteTables();
+    // Called instead of the error box when a save failed because the case file could
+    // not be written; what was typed is still in the sheet (the case window offers to
+    // save the case under another name).
+    std::function<void(TInSheet* sheet, const QString& message)> OnWriteFailed;
     // Problems the layout reader met (damaged components are left out).
     QStringList LayoutErrors;
     // The stored layout could not be read: the clerk was told, and the sheet shows its
@@ -194,6 +199,8 @@ public:
 
 private:
     bool FLayoutDamaged = false;
+    // The last WriteTables failed writing the case file (not before).
+    bool FWriteFailed = false;
     QString SaveWithMessage();
     int FRecID;
 };

@@ -157,7 +157,10 @@ int TCustomSheetCtrl::Open() {
     const bool mismatch = std::any_of(FSheets.cbegin(), FSheets.cend(),
                                       [](const TCustomSheet* s) { return s->MainSheetData() == nullptr; });
     LoadGroups();
-    return mismatch ? 4 : 0;
+    if (mismatch)
+        return 4;
+    CheckFieldColumns();
+    return 0;
 }
 
 int TCustomSheetCtrl::SheetIndexByID(int inSheetId) const {
@@ -194,18 +197,20 @@ bool TCustomSheetCtrl::SaveAll(bool validate, bool withoutStatus) {
             return false;
         }
     }
-    bool saved = true;
+    // A sheet that cannot be saved stops the others: what stopped it (a case file that
+    // cannot be written) would stop them too, and the clerk is told once.
     for (TCustomSheet* sheet : FSheets) {
         if (!sheet->Modified())
             continue;
         if (withoutStatus) {
             sheet->Save();
-            saved = saved && !sheet->Modified();
-        } else {
-            saved = sheet->SaveChecked().isEmpty() && saved;
+            if (sheet->Modified())
+                return false;
+        } else if (!sheet->SaveChecked().isEmpty()) {
+            return false;
         }
     }
-    return saved;
+    return true;
 }
 
 bool TCustomSheetCtrl::SaveAllChecked() {
@@ -458,4 +463,41 @@ bool TInSheetCtrl::ReloadChecked(const TRecItem& item) {
     if (!FGroups.isEmpty())
         LoadGroupInfo();
     return true;
+}
+
+void TInSheetCtrl::CheckFieldColumns() {
+    // Configurations are edited with other tools and case files travel: a field whose
+    // column is missing could neither be filled in nor stored, and the clerk is told
+    // so once, when the case opens, rather than finding out by typing.
+    QStringList lines;
+    for (int i = 0; i < FSheets.size(); ++i) {
+        TInSheet* sheet = InSheet(i);
+        if (!sheet)
+            continue;
+        TDataSetPtr rows;
+        try {
+            rows = LoadSheetFields(sheet->InSheetID());
+        } catch (const EQxError&) {
+            continue; // the sheet says so itself when it is shown
+        }
+        TSuspendEvents quiet(*rows);
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (!TCustomField::KindHasOwnColumn(
+                    rows->FieldByName(QStringLiteral("InFieldTypeID")).AsInteger()))
+                continue;
+            const QString table = rows->FieldByName(QStringLiteral("InSheetPhyName")).AsString();
+            const QString column = rows->FieldByName(QStringLiteral("InFieldName")).AsString();
+            const TSheetData* data = SheetData(SheetDataIndexByName(table));
+            if (!data || !data->DataSet() || !data->DataSet()->Active() || data->HasField(column))
+                continue;
+            lines << QStringLiteral("表单[%1]的字段“%2”：表“%3”中没有列“%4”")
+                         .arg(sheet->SheetName(),
+                              rows->FieldByName(QStringLiteral("InFieldDescription")).AsString(), table,
+                              column);
+        }
+    }
+    if (!lines.isEmpty())
+        ShowWarning(
+            QStringLiteral("报件文件的表与表单的字段定义不一致，以下字段只能查看，不能填写和保存：\n") +
+            lines.join(u'\n') + QStringLiteral("\n请与软件供应者联系。"));
 }

@@ -79,8 +79,9 @@ public:
     // Deactivates the current sheet and activates the one at index.
     void SwitchTo(int index);
     // With validate every sheet is validated first and all messages are shown in one
-    // warning (nothing is saved then); then every modified sheet is saved. True when
-    // everything was saved.
+    // warning (nothing is saved then); then every modified sheet is saved, stopping at
+    // the first that cannot be (the others stay modified). True when everything was
+    // saved.
     bool SaveAll(bool validate, bool withoutStatus);
     // SaveAll(true, false) after OnBeforeSaveAll (command 1001).
     bool SaveAllChecked();
@@ -99,6 +100,9 @@ public:
     TCustomField* ListedField(const QString& pair) const;
 
 protected:
+    // Run by Open once the case is ready: tells the clerk about fields whose column
+    // the case's tables lack. The base knows no fields.
+    virtual void CheckFieldColumns() {}
     // Takes a table into the case's list (owned).
     TSheetData* AddSheetData();
     void ClearSheetData();
@@ -148,6 +152,9 @@ public:
     bool LoadRecordData() override;
     TCustomSheet* AddSheet(const QString& name) override;
     void ShowPhrases(TCustomField* field) override;
+    // Every field of the loaded sheets against its table: the fields whose column is
+    // missing are reported in one warning (sheet, field, table and column).
+    void CheckFieldColumns() override;
 
     // Switches to another case of the same business type: asks whether to save the
     // modified sheets ("是否保存当前案卷数据？"), reads the tables for the new case,

@@ -76,6 +76,19 @@ bool LayoutControlReadOnly(const QWidget* control) {
     return false;
 }
 
+// The control of a field whose column the case file lacks: read-only and never
+// focused, so that nothing can be typed into it only to be lost, and its tool tip
+// says why.
+void ShowColumnMissing(QWidget* control, const TCustomField* field) {
+    SetLayoutControlReadOnly(control, true);
+    if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control) &&
+        !qobject_cast<QTextEdit*>(control))
+        control->setEnabled(false);
+    control->setFocusPolicy(Qt::NoFocus);
+    control->setToolTip(field->ColumnMissingReason());
+    control->setProperty(kBoundReadOnly, true);
+}
+
 } // namespace
 
 void SetLayoutControlReadOnly(QWidget* control, bool readOnly) {
@@ -200,8 +213,11 @@ void TCustomSheet::BindControl(QWidget* child) {
     TLayoutControl* control = LayoutControl(child);
     const int tag = control->Tag;
     TCustomField* field = tag != 0 ? FindFieldByID(tag) : nullptr;
-    if (qobject_cast<Layout::TOleContainer*>(child) && field)
+    if (qobject_cast<Layout::TOleContainer*>(child) && field) {
         field->AttachControl(child);
+        if (field->ColumnMissing())
+            ShowColumnMissing(child, field);
+    }
     if (auto* commandButton = qobject_cast<TqxButton*>(child))
         BindqxButton(commandButton, this);
     if (!control->HasDataSource())
@@ -268,6 +284,8 @@ void TCustomSheet::BindControl(QWidget* child) {
         SetSource(child, nullptr);
         child->setEnabled(false);
     }
+    if (!navigator && !navButton && field->ColumnMissing())
+        ShowColumnMissing(child, field);
     if (navButton && EditingStyle(navButton) && field->ReadOnly) {
         SetSource(child, nullptr);
         child->setEnabled(false);

@@ -1,6 +1,7 @@
 // Validation and saving of a sheet: the required fields and document names, the files
 // of file fields, and the write of all the sheet's tables in one transaction.
 
+#include "data/dmDataMain.h"
 #include "data/utDataAccess.h"
 #include "data/utDataSet.h"
 #include "data/utDocSync.h"
@@ -125,28 +126,9 @@ TFilePlan SettleFiles(const QList<TCustomField*>& fields) {
 // when the write is final; false when it is part of a larger transaction of the caller
 // (group records), which may still be rolled back.
 bool WriteSheetTables(const QList<TDataSetPtr>& sets, int inSheetId, int recId) {
-    sqlite3* db = Sql::Handle(RecDb());
-    const bool final = sqlite3_get_autocommit(db) != 0;
-    QList<TDataSetPtr> pending;
-    for (const TDataSetPtr& ds : sets) {
-        if (!ds || !ds->Active() || ds->ChangeCount() == 0)
-            continue;
-        // Cursors over the same rows are written once.
-        const bool written = std::any_of(pending.cbegin(), pending.cend(),
-                                         [&ds](const TDataSetPtr& p) { return p->SharesRowsWith(*ds); });
-        if (!written)
-            pending << ds;
-    }
-    TSqlTransaction transaction(db);
-    for (const TDataSetPtr& ds : pending) {
-        const QString error = ds->WriteUpdates(db);
-        if (!error.isEmpty())
-            throw EQxError(error);
-    }
-    SyncDocumentsFromSheet(inSheetId, recId);
-    transaction.Commit();
-    for (const TDataSetPtr& ds : pending)
-        ds->AcceptWrittenUpdates();
+    const QSqlDatabase rec = RecDb();
+    const bool final = !rec.isOpen() || sqlite3_get_autocommit(Sql::Handle(rec)) != 0;
+    ApplyRecordsets(sets, rec, [inSheetId, recId] { SyncDocumentsFromSheet(inSheetId, recId); });
     return final;
 }
 
@@ -155,7 +137,8 @@ bool WriteSheetTables(const QList<TDataSetPtr>& sets, int inSheetId, int recId) 
 // ---- validation --------------------------------------------------------------------
 
 QString TInSheet::Validate() {
-    QStringList missing; // descriptions of required fields left empty, each once
+    QStringList missing;    // descriptions of required fields left empty, each once
+    QStringList unstorable; // required fields whose column the case file lacks
     QSet<const TCustomField*> listed;
     QString duplicate;
     TSheetData* main = MainSheetData();
@@ -175,11 +158,19 @@ QString TInSheet::Validate() {
             if (!f || f->SheetDataOf() != table)
                 continue;
             const TDataField* column = ds->FindField(f->InFieldName);
-            if (!column)
-                continue;
             // A field the clerk cannot see is never asked for (a damaged or incomplete
             // layout must not make the case unsaveable).
-            if (!f->IfNull && !f->ReadOnly && IsShown(*this, f))
+            const bool asked = !f->IfNull && !f->ReadOnly && IsShown(*this, f);
+            if (!column) {
+                // A required value that cannot be stored is not quietly left out.
+                if (asked && f->ColumnMissing())
+                    unstorable << QStringLiteral("表单[%1]的字段“%2”不能保存：报件文件的表“%3”中没有列“%4”，"
+                                                 "请与软件供应者联系")
+                                      .arg(SheetName(), f->InFieldDescription, f->InSheetPhyName,
+                                           f->InFieldName);
+                continue;
+            }
+            if (asked)
                 required << qMakePair(f, column->Index());
             if (auto* property = qobject_cast<const TImpDocPropertyField*>(f);
                 property &&
@@ -233,6 +224,8 @@ QString TInSheet::Validate() {
                   missing.join(QStringLiteral("，")) + QStringLiteral("”不能为空");
     if (!duplicate.isEmpty())
         message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + duplicate;
+    for (const QString& line : unstorable)
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + line;
     return message;
 }
 
@@ -255,7 +248,17 @@ void TInSheet::WriteTables() {
             throw EQxError(QStringLiteral("表单[%1]中有不能保存的数据，请修改后再存盘").arg(SheetName()));
         sets << table->DataSetPtr();
     }
-    const bool final = WriteSheetTables(sets, InSheetID(), RecID());
+    bool final = false;
+    FWriteFailed = false;
+    try {
+        final = WriteSheetTables(sets, InSheetID(), RecID());
+    } catch (const EQxError& e) {
+        FWriteFailed = true;
+        const QString obstacle =
+            TDataMain::Instance() ? TDataMain::Instance()->RecWriteObstacle() : QString();
+        throw EQxError((obstacle.isEmpty() ? QStringLiteral("写入报件文件时出错。") : obstacle) +
+                       QStringLiteral("\n原因：") + e.Message());
+    }
 
     // Replaced files go only once nothing can bring back the rows naming them; inside
     // a larger transaction they stay (a spare file is better than a missing one).
@@ -274,11 +277,15 @@ void TInSheet::WriteTables() {
 }
 
 QString TInSheet::SaveWithMessage() {
+    FWriteFailed = false;
     try {
         WriteTables();
     } catch (const EQxError& e) {
         const QString message = QStringLiteral("表单[%1]保存失败：%2").arg(SheetName(), e.Message());
-        ShowError(message);
+        if (FWriteFailed && OnWriteFailed)
+            OnWriteFailed(this, message);
+        else
+            ShowError(message);
         return message;
     }
     return QString();

@@ -372,6 +372,7 @@ int TInSheetCtrl::AddGroupRecord(TInsheetGroup* group, int seniorNumber, const Q
         return -1;
     QList<TInSheet*> touched;
     try {
+        PrepareRecWrite();
         TSqlTransaction transaction(Sql::Handle(RecDb()));
         TSheetData* display = nullptr;
         if (group->FirstSheetID > 0) {
@@ -399,6 +400,7 @@ int TInSheetCtrl::AddGroupRecord(TInsheetGroup* group, int seniorNumber, const Q
         }
         transaction.Commit();
     } catch (const EQxError& e) {
+        NoteRecWriteFailed();
         // Nothing of the record was kept: the tables written on the way are read again.
         for (TInSheet* sheet : touched)
             for (TSheetData* table : sheet->SheetDatas())
@@ -525,6 +527,7 @@ bool TInSheetCtrl::DeleteGroupRecord(TInsheetGroup* group, int number) {
         return false;
     QList<TInSheet*> touched;
     try {
+        PrepareRecWrite();
         TSqlTransaction transaction(Sql::Handle(RecDb()));
         DeleteRecordRows(group, number, touched);
         ::DeleteGroupRecord(RecItem.BizID, RecItem.RecID, group->GroupID, number, -1);
@@ -533,6 +536,7 @@ bool TInSheetCtrl::DeleteGroupRecord(TInsheetGroup* group, int number) {
                 sheet->WriteTables();
         transaction.Commit();
     } catch (const EQxError& e) {
+        NoteRecWriteFailed();
         for (TInSheet* sheet : touched)
             for (TSheetData* table : sheet->SheetDatas())
                 table->Open();

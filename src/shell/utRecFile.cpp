@@ -36,7 +36,6 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUuid>
 
 namespace {
@@ -166,12 +165,6 @@ QString NewFileFolder() {
     return gNewCaseFolder.isEmpty() ? AppState().ProgramDir : gNewCaseFolder;
 }
 
-bool FolderWritable(const QString& folder) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("qxprobe-XXXXXX")));
-    return probe.open();
-}
 } // namespace
 
 QString ChooseNewCaseFolder(const QStringList& candidates,

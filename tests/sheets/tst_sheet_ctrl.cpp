@@ -14,6 +14,7 @@
 #include "sheets/utSheetCommandBar.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void damagedLayoutShowsThePlainLayout_data();
     void damagedLayoutShowsThePlainLayout();
     void fieldsThatAreNotShownAreNotAskedFor();
+    void fieldsWithoutTheirColumn_data();
+    void fieldsWithoutTheirColumn();
     void commandsFollowTheSheets();
     void barVisibilityWaitsForTheEvent();
     void updateFieldReachesOtherSheets();
@@ -390,6 +393,98 @@ void TestSheetCtrl::fieldsThatAreNotShownAreNotAskedFor() {
     QCOMPARE(sheet->Validate(), QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空"));
     applicant->Visible = false;
     QCOMPARE(sheet->Validate(), QStringLiteral("表单[土地登记申请书]的字段：“证件号码”不能为空"));
+}
+
+void TestSheetCtrl::fieldsWithoutTheirColumn_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("a required edit") << "SQR"
+                                     << "申请人";
+    QTest::newRow("an edit") << "TXDZ"
+                             << "通讯地址";
+    QTest::newRow("a combo box") << "ZJLX"
+                                 << "证件类型";
+}
+
+// The case file's table lacks the column of a field (the configuration was edited
+// elsewhere): the clerk is told once when the case opens; the field's control takes
+// neither the focus nor typing and says why; a required one refuses the save with
+// that reason, and the other fields are filled in and saved as usual.
+void TestSheetCtrl::fieldsWithoutTheirColumn() {
+    QFETCH(QString, column);
+    QFETCH(QString, description);
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(2), QString());
+    c.Rec(QStringLiteral("alter table tbTddjSqs drop column %1").arg(column));
+    c.Rec(QStringLiteral("insert into tbTddjSqs (RecID) values (1)"));
+    QCOMPARE(c.Open(), 0);
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(prompter.Calls().at(0).Kind, TMsgKind::Warning);
+    const QString report = prompter.Texts().at(0);
+    QVERIFY2(report.contains(QStringLiteral("表单[土地登记申请书]的字段“%1”：表“tbTddjSqs”中没有列“%2”")
+                                 .arg(description, column)),
+             qPrintable(report));
+    QCOMPARE(report.count(QStringLiteral("表单[")), 1);
+
+    TInSheet* sheet = c.Activate(201);
+    c.Activate(202);
+    c.Activate(201);
+    QCOMPARE(prompter.Calls().size(), 1);
+    QWidget* host = c.Hosts[201].get();
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    TCustomField* field = sheet->Field(sheet->FieldIndexByName(column));
+    QVERIFY(field->ColumnMissing());
+    QWidget* control = field->Control;
+    QVERIFY(control);
+    QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+    QVERIFY2(control->toolTip().contains(QStringLiteral("“tbTddjSqs”中没有此字段的列“%1”").arg(column)),
+             qPrintable(control->toolTip()));
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        // A click does not put the cursor there, and typing goes nowhere.
+        auto* before = c.Control<QLineEdit>(201, QStringLiteral("edSQRQ"));
+        before->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(!edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QCOMPARE(edit->text(), QString());
+        QVERIFY(edit->isReadOnly());
+    } else {
+        auto* combo = qobject_cast<QComboBox*>(control);
+        QVERIFY(combo);
+        QVERIFY(!combo->isEnabled());
+        QVERIFY(c.Control<QComboBox>(201, QStringLiteral("cbDJLX"))->isEnabled());
+    }
+    // The other fields are typed into as usual.
+    for (const char* name : {"edSQR", "edZJHM", "edTXDZ"}) {
+        auto* edit = c.Control<QLineEdit>(201, QLatin1String(name));
+        if (edit == control)
+            continue;
+        edit->setFocus(Qt::MouseFocusReason);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("A%1").arg(QLatin1String(name)));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    if (column == QLatin1String("SQR")) {
+        // The required value cannot be stored: the save says so instead of passing.
+        const QString message = sheet->Validate();
+        QVERIFY2(message.contains(
+                     QStringLiteral("表单[土地登记申请书]的字段“申请人”不能保存：报件文件的表“tbTddjSqs”"
+                                    "中没有列“SQR”")),
+                 qPrintable(message));
+        QVERIFY(!sheet->CanLeave());
+        QCOMPARE(prompter.Texts().last(), message);
+        QVERIFY(c.RecValue(QStringLiteral("select ZJHM from tbTddjSqs")).isNull());
+    } else {
+        QCOMPARE(sheet->Validate(), QString());
+        QVERIFY(sheet->CanLeave());
+        QCOMPARE(prompter.Calls().size(), 1);
+        QCOMPARE(c.RecValue(QStringLiteral("select SQR from tbTddjSqs")).toString(),
+                 QStringLiteral("AedSQR"));
+        QCOMPARE(c.RecValue(QStringLiteral("select ZJHM from tbTddjSqs")).toString(),
+                 QStringLiteral("AedZJHM"));
+    }
 }
 
 void TestSheetCtrl::commandsFollowTheSheets() {

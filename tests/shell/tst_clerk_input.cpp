@@ -82,6 +82,9 @@ private Q_SLOTS:
     void saveSeesWhatIsStillInTheControl();
     void savedValueShownAgainIsNoChange();
     void saveAsContinuesOnACopy();
+    void failedSaveDoesNotStick_data();
+    void failedSaveDoesNotStick();
+    void saveAsKeepsWorkTheFolderRefuses();
     void viewingAReopenedCaseChangesNothing_data();
     void viewingAReopenedCaseChangesNothing();
 };
@@ -530,6 +533,131 @@ void TestClerkInput::saveAsContinuesOnACopy() {
     prompter.AnswerCancel();
     c.Main->OpenBtnClick();
     QCOMPARE(prompter.Calls().last().Dialog.InitialDir, folder);
+}
+
+// A case saved in a folder of its own (cases/原件.mdb) with the project's name typed.
+QString SaveInOwnFolder(TCase& c, TScriptedPrompter& prompter) {
+    ShowNode(c, QStringLiteral("项目基本情况"));
+    TypeInto(ControlOf(c, "edXMMC"), QStringLiteral("滨江路"));
+    TypeInto(ControlOf(c, "edYDDW"), QStringLiteral("城建局"));
+    QDir().mkpath(c.Dir.File(QStringLiteral("cases")));
+    const QString original = c.Dir.File(QStringLiteral("cases/原件.mdb"));
+    prompter.AnswerText(original);
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    return AppState().CurrentRecFile == original ? original : QString();
+}
+
+QString SavedProjectName(const QString& file) {
+    return Scalar(OpenFile(file), QStringLiteral("select XMMC from tbJsydXmxx")).toString();
+}
+
+void TestClerkInput::failedSaveDoesNotStick_data() {
+    QTest::addColumn<QString>("unwritable");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("its folder") << "folder"
+                                << "报件文件所在的文件夹“";
+    // A connection opened on a read-only file stays read-only ("attempt to write a
+    // readonly database") even once the file can be written.
+    QTest::newRow("the file, when the case was opened") << "file"
+                                                        << "报件文件“";
+}
+
+// A save that fails because the case file cannot be written says so in Chinese, with
+// the database's text after it, and keeps what was typed; once the file can be
+// written again the same save succeeds.
+void TestClerkInput::failedSaveDoesNotStick() {
+    QFETCH(QString, unwritable);
+    QFETCH(QString, reason);
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    const QString original = SaveInOwnFolder(c, prompter);
+    QVERIFY(!original.isEmpty());
+    std::unique_ptr<TUnwritable> lock;
+    QString blocker;
+    if (unwritable == QLatin1String("folder")) {
+        lock = std::make_unique<TUnwritable>(QFileInfo(original).absolutePath());
+        if (!lock->Active()) {
+            // Root that may not set the attribute: a folder standing where SQLite
+            // writes its journal stops the write all the same, for a reason it cannot
+            // name.
+            blocker = original + QStringLiteral("-journal");
+            QVERIFY(QDir().mkdir(blocker));
+            reason = QStringLiteral("写入报件文件时出错。");
+        }
+    } else {
+        lock = std::make_unique<TUnwritable>(original);
+        if (!lock->Active())
+            QSKIP("running as root without the right to set the immutable attribute: a file cannot be made "
+                  "read-only for root here");
+        QVERIFY(c.Main->CloseCaseWindows());
+        QVERIFY(OpenRecFile(original));
+        c.Window = CaseWindows(*c.Main).value(0);
+        QVERIFY(c.Window);
+        ShowNode(c, QStringLiteral("项目基本情况"));
+    }
+    const int asked = int(prompter.Calls().size());
+    TypeOver(ControlOf(c, "edXMMC"), QStringLiteral("滨江路二期"));
+    prompter.Answer(TMsgResult::No); // not elsewhere: the folder is put right instead
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    QCOMPARE(prompter.Calls().size(), asked + 1);
+    const TScriptedPrompter::TCall& call = prompter.Calls().last();
+    QCOMPARE(call.Kind, TMsgKind::Error);
+    QCOMPARE(call.Buttons, TMsgButtons::YesNo);
+    const QString prefix = QStringLiteral("表单[项目基本情况]保存失败：") + reason;
+    QVERIFY2(call.Text.startsWith(prefix), qPrintable(call.Text));
+    // The database's own text comes after the sentence, and the offer after that.
+    const int detail = int(call.Text.indexOf(QStringLiteral("\n原因：")));
+    QVERIFY(detail > prefix.size());
+    QVERIFY(call.Text.indexOf(QStringLiteral("是否现在另存为？")) > detail);
+    QCOMPARE(SavedProjectName(original), QStringLiteral("滨江路"));
+    QCOMPARE(ControlOf(c, "edXMMC")->text(), QStringLiteral("滨江路二期"));
+    QVERIFY(c.Ctrl()->ModifiedCount() > 0);
+
+    // The cause is gone: the same save goes through, with what was typed.
+    lock->Restore();
+    if (!blocker.isEmpty())
+        QVERIFY(QDir().rmdir(blocker));
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    QVERIFY2(prompter.Calls().size() == asked + 1, qPrintable(prompter.Texts().join(u'\n')));
+    QCOMPARE(SavedProjectName(original), QStringLiteral("滨江路二期"));
+    QCOMPARE(c.Ctrl()->ModifiedCount(), 0);
+}
+
+// The folder stays unwritable: the clerk takes the offer and saves the case elsewhere,
+// with everything typed; the original stays as it was last saved.
+void TestClerkInput::saveAsKeepsWorkTheFolderRefuses() {
+    TScriptedPrompter prompter;
+    TCase c;
+    QCOMPARE(c.Start(1, QStringLiteral("建设用地审批")), QString());
+    const QString original = SaveInOwnFolder(c, prompter);
+    QVERIFY(!original.isEmpty());
+    const QString folder = QFileInfo(original).absolutePath();
+    TUnwritable lock(folder);
+    QString blocker;
+    if (!lock.Active()) {
+        // Root that may not set the attribute: a folder standing where SQLite writes
+        // its journal stops the write all the same.
+        blocker = original + QStringLiteral("-journal");
+        QVERIFY(QDir().mkdir(blocker));
+    }
+    TypeOver(ControlOf(c, "edXMMC"), QStringLiteral("滨江路二期"));
+    QVERIFY(QDir().mkpath(c.Dir.File(QStringLiteral("elsewhere"))));
+    const QString copy = c.Dir.File(QStringLiteral("elsewhere/副本.mdb"));
+    prompter.Answer(TMsgResult::Yes);
+    prompter.AnswerText(copy);
+    c.Window->BarItem(QStringLiteral("SaveBtn"))->trigger();
+    QTRY_COMPARE(AppState().CurrentRecFile, copy);
+    QTRY_COMPARE(c.Ctrl()->ModifiedCount(), 0);
+    QVERIFY2(prompter.Unanswered() == 0 && prompter.Pending() == 0, qPrintable(prompter.Texts().join(u'\n')));
+    QCOMPARE(SavedProjectName(copy), QStringLiteral("滨江路二期"));
+    QCOMPARE(Scalar(OpenFile(copy), QStringLiteral("select YDDW from tbJsydXmxx")).toString(),
+             QStringLiteral("城建局"));
+    QCOMPARE(SavedProjectName(original), QStringLiteral("滨江路"));
+    QVERIFY(c.Window->windowTitle().endsWith(QStringLiteral("副本.mdb")));
+    lock.Restore();
+    if (!blocker.isEmpty())
+        QDir().rmdir(blocker);
 }
 
 // Every node of the tree and every tab of a group shown as tabs, in tree order.

@@ -1,5 +1,6 @@
 #include "qxTestSupport.h"
 
+#include "data/utFileUtils.h"
 #include "platform/utRegistry.h"
 #include "utConfigDbBuilder.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -90,4 +92,37 @@ void TypeText(QWidget* widget, const QString& text) {
             QCoreApplication::sendEvent(widget, &release);
         }
     }
+}
+
+namespace {
+bool WritableNow(const QString& path) {
+    return QFileInfo(path).isDir() ? FolderWritable(path) : QFileInfo(path).isWritable();
+}
+} // namespace
+
+TUnwritable::TUnwritable(const QString& path) : FPath(path), FPermissions(QFile::permissions(path)) {
+    const QFileDevice::Permissions writable =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QFile::setPermissions(path, FPermissions & ~writable);
+    if (!WritableNow(path)) {
+        FActive = true;
+        return;
+    }
+    // Root: only the immutable attribute stops writes.
+    QFile::setPermissions(path, FPermissions);
+    FAttribute = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    FActive = FAttribute && !WritableNow(path);
+}
+
+TUnwritable::~TUnwritable() {
+    Restore();
+}
+
+void TUnwritable::Restore() {
+    if (FAttribute)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), FPath});
+    else if (FActive)
+        QFile::setPermissions(FPath, FPermissions);
+    FAttribute = false;
+    FActive = false;
 }

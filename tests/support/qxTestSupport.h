@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,3 +63,23 @@ void SaveShot(QWidget* widget, const QString& name);
 // Types text into a widget as key presses: characters outside ASCII as keys carrying
 // that text, as an input method hands them over.
 void TypeText(QWidget* widget, const QString& text);
+
+// Makes a folder or file unwritable for this process until Restore() or the end of
+// the object: by its permissions for an ordinary user; for root, whom permissions do
+// not stop, by the immutable attribute. Active() is false when neither works (root
+// without the right to set the attribute, or a file system without it).
+class TUnwritable {
+public:
+    explicit TUnwritable(const QString& path);
+    ~TUnwritable();
+    TUnwritable(const TUnwritable&) = delete;
+    TUnwritable& operator=(const TUnwritable&) = delete;
+    bool Active() const { return FActive; }
+    void Restore();
+
+private:
+    QString FPath;
+    bool FActive = false;
+    bool FAttribute = false;
+    QFileDevice::Permissions FPermissions;
+};
