@@ -441,6 +441,7 @@ void TestSheetCtrl::fieldsWithoutTheirColumn() {
     QCOMPARE(control->focusPolicy(), Qt::NoFocus);
     QVERIFY2(control->toolTip().contains(QStringLiteral("“tbTddjSqs”中没有此字段的列“%1”").arg(column)),
              qPrintable(control->toolTip()));
+    SaveShot(host, QStringLiteral("sheet201_without_%1").arg(column));
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // A click does not put the cursor there, and typing goes nowhere.
         auto* before = c.Control<QLineEdit>(201, QStringLiteral("edSQRQ"));
