@@ -21,6 +21,9 @@ TRowData* TRowStore::Add(std::unique_ptr<TRowData> row, TRowData* before) {
     TRowData* added = row.get();
     Rows.insert(Rows.begin() + std::ptrdiff_t(pos), std::move(row));
     Renumber(pos);
+    for (size_t c = 0; c < Highest.size(); ++c)
+        if (Highest[c].Known && int(c) < added->Values.size())
+            Take(Highest[c], added->Values.at(int(c)));
     const auto views = Views;
     for (TDataSet* v : views)
         v->StoreRowAdded(added);
@@ -33,6 +36,7 @@ void TRowStore::Remove(TRowData* row) {
         return;
     std::unique_ptr<TRowData> owned = std::move(Rows[pos]);
     Rows.erase(Rows.begin() + std::ptrdiff_t(pos));
+    ForgetHighest();
     Renumber(pos);
     const auto views = Views;
     for (TDataSet* v : views)
@@ -47,6 +51,7 @@ void TRowStore::Remove(TRowData* row) {
 }
 
 void TRowStore::Changed(TRowData* row) {
+    ForgetHighest();
     const auto views = Views;
     for (TDataSet* v : views)
         v->StoreRowChanged(row);
@@ -58,9 +63,34 @@ void TRowStore::Renumber(size_t from) {
 }
 
 void TRowStore::ResetViews() {
+    ForgetHighest();
     const auto views = Views;
     for (TDataSet* v : views)
         v->StoreReset();
+}
+
+void TRowStore::Take(THighest& h, const QVariant& v) {
+    if (v.isNull())
+        return;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok && (!h.Value || n > *h.Value))
+        h.Value = n;
+}
+
+std::optional<qint64> TRowStore::HighestInt(int column) {
+    if (column < 0 || column >= Defs.size())
+        return std::nullopt;
+    if (Highest.size() < size_t(Defs.size()))
+        Highest.resize(size_t(Defs.size()));
+    THighest& h = Highest[size_t(column)];
+    if (!h.Known) {
+        h = THighest{};
+        for (const auto& r : Rows)
+            Take(h, r->Values.at(column));
+        h.Known = true;
+    }
+    return h.Value;
 }
 
 TRowData* TRowStore::FindId(quint64 id) const {
@@ -466,6 +496,20 @@ QString TDataSet::CheckRowValues(const QVector<QVariant>& values) const {
     return QString();
 }
 
+namespace {
+// The row being inserted is normally still where Insert put it; a search over the
+// whole view for every posted row would make a long import quadratic.
+void DropFromView(std::vector<TRowData*>& view, int index, const TRowData* row) {
+    auto it = view.end();
+    if (index >= 0 && size_t(index) < view.size() && view[size_t(index)] == row)
+        it = view.begin() + index;
+    else
+        it = std::find(view.begin(), view.end(), row);
+    if (it != view.end())
+        view.erase(it);
+}
+} // namespace
+
 bool TDataSet::Post() {
     CheckActive();
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
@@ -508,10 +552,8 @@ bool TDataSet::Post() {
         }
         FEditBuffer.clear();
     } else {
+        DropFromView(FView, FInsertViewIndex, FInsertRow.get());
         std::unique_ptr<TRowData> row = std::move(FInsertRow);
-        const auto it = std::find(FView.begin(), FView.end(), row.get());
-        if (it != FView.end())
-            FView.erase(it);
         TRowData* before = FInsertBefore;
         FInsertBefore = nullptr;
         FRowBeforeInsert = nullptr;
@@ -535,9 +577,7 @@ void TDataSet::Cancel() {
     if (FState == TDataSetState::Edit) {
         FEditBuffer.clear();
     } else {
-        const auto it = std::find(FView.begin(), FView.end(), FInsertRow.get());
-        if (it != FView.end())
-            FView.erase(it);
+        DropFromView(FView, FInsertViewIndex, FInsertRow.get());
         FInsertRow.reset();
         FInsertBefore = nullptr;
         FCur = FRowBeforeInsert;

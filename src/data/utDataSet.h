@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -207,6 +208,10 @@ public:
     // A separate in-memory data set with the same columns and a copy of every row
     // (filter ignored), all unchanged.
     TDataSetPtr Copy() const;
+    // The highest whole number in a column over every row (filter and master link
+    // ignored; the row being inserted is not among them); none when all are empty.
+    // Cheap after the first call while rows are only added.
+    std::optional<qint64> HighestInt(const QString& field) const;
     // Appends a copy of another data set's visible rows (columns matched by name).
     void AppendRowsFrom(const TDataSet& source);
 

@@ -619,6 +619,13 @@ bool TDataSet::GotoBookmark(const TBookmark& bookmark) {
 
 // ---- clones and copies ---------------------------------------------------------------
 
+std::optional<qint64> TDataSet::HighestInt(const QString& field) const {
+    const TDataField* f = FindField(field);
+    if (!FStore || !f)
+        return std::nullopt;
+    return FStore->HighestInt(f->Index());
+}
+
 TDataSetPtr TDataSet::Clone(bool keepSettings) const {
     auto c = std::make_shared<TDataSet>();
     if (!Active())

@@ -158,13 +158,19 @@ QString TDataSet::ApplyUpdates(sqlite3* db) {
 
 void TDataSet::AcceptWrittenUpdates() {
     // Numbers the database gave to new rows are taken over.
-    if (FStore && FGeneratedColumn >= 0) {
+    if (FStore && FGeneratedColumn >= 0 && !FGenerated.empty()) {
+        // One index of the rows, not a search per new row: a long import gives many.
+        QHash<quint64, TRowData*> byId;
+        byId.reserve(qsizetype(FStore->Rows.size()));
+        for (const auto& r : FStore->Rows)
+            byId.insert(r->Id, r.get());
         for (const auto& [id, value] : FGenerated) {
-            TRowData* row = FStore->FindId(id);
+            TRowData* row = byId.value(id);
             QVariant v;
             if (row && ConvertToKind(qlonglong(value), FStore->Defs.at(FGeneratedColumn).Kind, v))
                 row->Values[FGeneratedColumn] = v;
         }
+        FStore->ForgetHighest();
     }
     FGenerated.clear();
     FGeneratedColumn = -1;

@@ -5,6 +5,7 @@
 #include "data/utDataSet.h"
 
 #include <QVector>
+#include <optional>
 
 struct TRowData {
     quint64 Id = 0;
@@ -47,4 +48,18 @@ public:
     // All views rebuild (after apply, cancel of all updates, a new read).
     void ResetViews();
     TRowData* FindId(quint64 id) const;
+
+    // The highest whole number in a column over every row. It is read once and then
+    // kept up to date as rows are added, so that numbering each new row of a long
+    // import does not read the whole table again; any other change forgets it.
+    std::optional<qint64> HighestInt(int column);
+    void ForgetHighest() { Highest.clear(); }
+
+private:
+    struct THighest {
+        bool Known = false;
+        std::optional<qint64> Value;
+    };
+    std::vector<THighest> Highest;
+    static void Take(THighest& h, const QVariant& v);
 };

@@ -111,14 +111,7 @@ void TSheetData::SetRecordset(const TDataSetPtr& dataSet, const QString& sql, co
 int TSheetData::MaxDetailNum() const {
     if (!FDataSet || !FDataSet->Active() || !FDataSet->FindField(kDetailNum))
         return 0;
-    // A second cursor without filter and sort sees every row and leaves ours alone.
-    TDataSetPtr all = FDataSet->Clone(false);
-    TDataField* f = all->FindField(kDetailNum);
-    int highest = 0;
-    TSuspendEvents quiet(*all);
-    for (all->First(); !all->Eof(); all->Next())
-        if (!f->IsNull())
-            highest = qMax(highest, int(f->AsLargeInt()));
+    int highest = int(FDataSet->HighestInt(kDetailNum).value_or(0));
     if (FDataSet->State() == TDataSetState::Insert) {
         TDataField* mine = FDataSet->FindField(kDetailNum);
         if (!mine->IsNull())

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void rowStatesKeepOriginalValues();
     void insertShowsAtCursorAndCancelReturns();
     void clonesShareRows();
+    void highestNumberFollowsEveryChange();
     void masterLinkFollowsMaster();
     void suspendedEventsAndDisabledControls();
     void applyWritesEveryChange();
@@ -462,6 +463,35 @@ void TestDataSet::clonesShareRows() {
     QCOMPARE(ds->RecordCount(), 3);
     QCOMPARE(copy->RecordCount(), 2);
     QVERIFY(copy->InMemory());
+}
+
+// The highest number is kept between calls; every way the rows change must show.
+void TestDataSet::highestNumberFollowsEveryChange() {
+    TDataSetPtr ds = DetailRows();
+    TDataSetPtr clone = ds->Clone();
+    clone->ApplyFilter("DetailNum1 < 3");
+    QCOMPARE(clone->HighestInt("DetailNum1"), std::optional<qint64>(4));   // filter ignored
+    QCOMPARE(ds->HighestInt("SeniorDetailNum"), std::optional<qint64>(5)); // nulls skipped
+    QCOMPARE(ds->HighestInt("RecordGUID"), std::nullopt);                  // no numbers
+    QCOMPARE(ds->HighestInt("NoSuchColumn"), std::nullopt);
+    // Added through the clone, while the row being inserted is not counted yet.
+    clone->Append();
+    clone->FieldByName("DetailNum1").SetValue(9);
+    QCOMPARE(ds->HighestInt("DetailNum1"), std::optional<qint64>(4));
+    clone->Post();
+    QCOMPARE(ds->HighestInt("DetailNum1"), std::optional<qint64>(9));
+    // Lowered by an edit, then the highest deleted.
+    QVERIFY(ds->Locate("DetailNum1", 9));
+    ds->Edit();
+    ds->FieldByName("DetailNum1").SetValue(3);
+    ds->Post();
+    QCOMPARE(clone->HighestInt("DetailNum1"), std::optional<qint64>(4));
+    QVERIFY(ds->Locate("DetailNum1", 4));
+    ds->Delete();
+    QCOMPARE(ds->HighestInt("DetailNum1"), std::optional<qint64>(3));
+    // Cancelling every change brings back what was read.
+    ds->CancelUpdates();
+    QCOMPARE(ds->HighestInt("DetailNum1"), std::optional<qint64>(4));
 }
 
 void TestDataSet::masterLinkFollowsMaster() {
