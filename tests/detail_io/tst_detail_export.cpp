@@ -132,6 +132,7 @@ void TestDetailExport::textExport() {
         separatorsShown = form.findChild<QGroupBox*>(QStringLiteral("SepGroup"))->isVisible();
         Click(form, QStringLiteral("AddAllBtn"));
         Click(form, QStringLiteral("AddAllBtn")); // each column once
+        SaveShot(&form, QStringLiteral("detail_export"));
         if (separator == u"|") {
             Click(form, QStringLiteral("OtherRadio"));
             auto* edit = form.findChild<QLineEdit*>(QStringLiteral("OtherSepEdit"));

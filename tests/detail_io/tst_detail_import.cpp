@@ -267,6 +267,7 @@ void TestDetailImport::sameRowsFromGbkAndUtf8() {
         Click(form, QStringLiteral("CommaCheck"));
         TypeSettings(form, QStringLiteral("2"), QString(), {"1", "2", "3"}, {});
         Click(form, QStringLiteral("SelectAllBtn"));
+        SaveShot(&form, QStringLiteral("detail_import_text"));
         Click(form, QStringLiteral("OkBtn"));
         CloseIfOpen(form);
     });
@@ -424,6 +425,7 @@ void TestDetailImport::settingsPresetByDescription() {
               << SpinEdit(form, QStringLiteral("EndRowEdit"))->text();
         for (int row = 0; row < 3; ++row)
             shown << ColumnEdit(form, row)->text() + (form.ChooseCheck(row)->isChecked() ? "+" : "-");
+        SaveShot(&form, QStringLiteral("detail_import_excel"));
         Click(form, QStringLiteral("CancelBtn"));
         CloseIfOpen(form);
     });
