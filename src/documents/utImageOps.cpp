@@ -172,7 +172,9 @@ TImageOpResult Apply(Magick::Image& image, const TImageOp& op) {
         break;
     }
     case TImageOpKind::Sharpen:
-        image.sharpen(0, 1);
+        // A 3 x 3 kernel: the automatic width for sigma 1 is many times wider and costs
+        // seconds on a 300-dpi page, for a difference no clerk sees.
+        image.sharpen(1, 0.5);
         break;
     case TImageOpKind::Smooth:
         image.blur(0, 1);
