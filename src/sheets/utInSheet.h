@@ -186,9 +186,9 @@ public:
     // the sheet stays modified (a failed write of the case file says what stops it
     // before the database's own text).
     void WriteTables();
-    // Called instead of the error box when a save failed because the case file could
-    // not be written; what was typed is still in the sheet (the case window offers to
-    // save the case under another name).
+    // Called instead of the error box when a save failed because the case file, or the
+    // case's document folder, could not be written; what was typed is still in the
+    // sheet (the case window offers to save the case under another name).
     std::function<void(TInSheet* sheet, const QString& message)> OnWriteFailed;
     // Problems the layout reader met (damaged components are left out).
     QStringList LayoutErrors;
@@ -199,7 +199,7 @@ public:
 
 private:
     bool FLayoutDamaged = false;
-    // The last WriteTables failed writing the case file (not before).
+    // The last WriteTables failed writing the case file or the document folder.
     bool FWriteFailed = false;
     QString SaveWithMessage();
     int FRecID;

@@ -237,7 +237,16 @@ void TInSheet::WriteTables() {
     RecalculateFromOtherSheets();
 
     const QList<TSheetData*> tables = SheetDatas();
-    TFilePlan files = SettleFiles(FFields);
+    FWriteFailed = false;
+    TFilePlan files;
+    try {
+        files = SettleFiles(FFields);
+    } catch (const EQxError&) {
+        // The case's document folder cannot take the file: as much a place that cannot
+        // be written as the case file itself.
+        FWriteFailed = true;
+        throw;
+    }
     QList<TDataSetPtr> sets;
     for (TSheetData* table : tables) {
         TDataSet* ds = table->DataSet();
@@ -249,7 +258,6 @@ void TInSheet::WriteTables() {
         sets << table->DataSetPtr();
     }
     bool final = false;
-    FWriteFailed = false;
     try {
         final = WriteSheetTables(sets, InSheetID(), RecID());
     } catch (const EQxError& e) {

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void failedSaveWritesNothing_data();
     void failedSaveWritesNothing();
     void replacedFileGoesOnlyWithAFinalSave();
+    void failedWriteGoesToTheWindow_data();
+    void failedWriteGoesToTheWindow();
     void versions();
     void modifiedVersionIsCheckedBeforeMoving();
     void deletingAMasterRowIsOneUnit();
@@ -219,6 +221,58 @@ void TestSheetSave::replacedFileGoesOnlyWithAFinalSave() {
     QVERIFY(!QFile::exists(folder + u'/' + oldName));
     QFile::remove(temp);
     QVERIFY(prompter.Calls().isEmpty());
+}
+
+void TestSheetSave::failedWriteGoesToTheWindow_data() {
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the case file") << "file"
+                                   << "写入报件文件时出错。\n原因：disk full";
+    QTest::newRow("the document folder") << "folder"
+                                         << "不能复制到案卷的文件夹中";
+}
+
+// A save that the case file or its document folder refuses is handed to the window
+// (which offers to save the case elsewhere) instead of ending in an error box.
+void TestSheetSave::failedWriteGoesToTheWindow() {
+    QFETCH(QString, refused);
+    QFETCH(QString, reason);
+    TScriptedPrompter prompter;
+    TSheetCase c;
+    QCOMPARE(c.Setup(1), QString());
+    const QString name = QStringLiteral("new_%1.txt").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString temp = FileFieldTempFolder() + u'/' + name;
+    {
+        QFile f(temp);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+    }
+    c.Rec(QStringLiteral("insert into tbJsydFjhd (RecID) values (1)"));
+    QCOMPARE(c.Open(), 0);
+    TInSheet* sheet = c.Activate(105);
+    QStringList handed;
+    sheet->OnWriteFailed = [&handed](TInSheet*, const QString& message) {
+        handed << message;
+    };
+    auto* file = qobject_cast<TFileField*>(sheet->FindFieldByID(10510));
+    QVERIFY(file);
+    TSheetCase::Put(c.Rows(QStringLiteral("tbJsydFjhd")), QStringLiteral("SQFJ"), name);
+    file->StoredName = name;
+    file->FileChanged = true;
+    if (refused == QLatin1String("file")) {
+        c.Rec(QStringLiteral("create trigger refuse before update on tbJsydFjhd begin select raise(abort, "
+                             "'disk full'); end"));
+    } else {
+        // A file stands where the case's document folder belongs.
+        QFile blocker(c.Dir.File(QStringLiteral("cases/2009-001")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString status = sheet->SaveChecked();
+    QVERIFY2(status.startsWith(QStringLiteral("表单[")) && status.contains(reason), qPrintable(status));
+    QCOMPARE(handed, QStringList{status});
+    QVERIFY(prompter.Calls().isEmpty());
+    QVERIFY(sheet->Modified());
+    QVERIFY(c.RecValue(QStringLiteral("select SQFJ from tbJsydFjhd")).isNull());
+    QFile::remove(temp);
 }
 
 void TestSheetSave::versions() {
