@@ -24,3 +24,22 @@ INSERT INTO tcPrnSheetDesign (PrnSheetID, FormTag, Content, InSheetIDs, Property
     (202, '202', rpt('reports/tddj_holders.rpt'), '204', 4),
     (203, '203', rpt('reports/tddj_points.rpt'), '202', 4),
     (301, '301', rpt('reports/ckq_application.rpt'), '301', 0);
+
+-- Word-processor templates of 建设用地审批 (PrnSheetTypeID 5), made with LibreOffice
+-- and kept as Word 97 documents; templates/*.fodt are the same documents as readable
+-- text, to be edited and saved again as .doc. Placeholders are struck through and read
+-- description(name|format) for a value, description(name|format|MODE,FLAGS) for a column
+-- of the sheet's detail table. InSheetID names the input sheet whose fields they use.
+--   建设用地地块情况表 (sheet 102, all parcels: Property 4): a header value; the parcels down the table (VU)
+--     with equal uses merged (A) and zero areas left empty (B); the uses along a row
+--     growing the table (HU); the parcel numbers in a cell split into columns (HF) and
+--     the numbers and areas in cells split into rows (VF).
+--   用地附件与核对情况表 (sheet 105): a header value, dictionary values and the
+--     location map picture.
+INSERT INTO tcPrnSheet (PrnSheetID, PrnSheetName, PrnSheetTypeID, DefaultPrintName, BizID, InSheetID, DisplayOrder) VALUES
+    (103, '建设用地地块情况表', 5, NULL, 1, 102, 3),
+    (104, '用地附件与核对情况表', 5, NULL, 1, 105, 4);
+
+INSERT INTO tcPrnSheetDesign (PrnSheetID, FormTag, Content, InSheetIDs, Property) VALUES
+    (103, '103', readfile('templates/jsyd_parcels.doc'), '102', 4),
+    (104, '104', readfile('templates/jsyd_attach.doc'), '105', 0);

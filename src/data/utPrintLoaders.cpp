@@ -23,7 +23,10 @@ TPrintData LoadPrintData(const QString& sheetIds, int recId) {
             " select distinct SourcePhyName, SourceSheetID, SeniorInFieldID from vcInField where InSheetID "
             "in (%1) and SourceSheetID is not null) "
             " group by InSheetPhyName, InSheetID) a , tcInSheet b where a.InSheetID = b.InSheetID "
-            " order by a.InSheetID ")
+            // Tables of one sheet in name order without regard to case, as the grouping
+            // of the original database returned them: the sheet's own table before its
+            // detail tables (tbX before TBXD…), which word-processor templates rely on.
+            " order by a.InSheetID, a.InSheetPhyName collate nocase ")
             .arg(marks),
         values + values);
     sqlite3* rec = Sql::Handle(RecDb());

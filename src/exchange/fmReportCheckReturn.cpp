@@ -1,5 +1,7 @@
 #include "fmReportCheckReturn.h"
 
+#include "exchange/fmReceipt.h"
+
 #include "fmReportCheckResult.h"
 #include "qxCheckMarks.h"
 
@@ -19,7 +21,8 @@
 
 namespace {
 TReceiptHandler& Handler() {
-    static TReceiptHandler handler;
+    // The receipt window of this library; tests put a recorder in its place.
+    static TReceiptHandler handler = ShowReceipt;
     return handler;
 }
 

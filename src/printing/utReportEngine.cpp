@@ -174,13 +174,7 @@ private:
         TDataField* field = ds->FindField(c.Field);
         if (!field || ds->IsEmpty())
             return QString();
-        const QVariant value = field->Value();
-        if (value.isNull())
-            return QString();
-        int code = TReportEngine::FieldTypeCode(int(field->Kind()));
-        if (code == 0)
-            code = value.typeId() == QMetaType::Double ? QxFieldType::Float : QxFieldType::String;
-        return DisplayFormatClass().Format(c.DisplayFormat, code, value);
+        return FormatFieldValue(*field, c.DisplayFormat);
     }
 
     QImage FieldImage(const TRptComponent& c) {
@@ -925,6 +919,16 @@ int TReportEngine::FieldTypeCode(int fieldKind) {
         return 0;
     }
     return 0;
+}
+
+QString FormatFieldValue(const TDataField& field, const QString& displayFormat) {
+    const QVariant value = field.Value();
+    if (value.isNull())
+        return QString();
+    int code = TReportEngine::FieldTypeCode(int(field.Kind()));
+    if (code == 0)
+        code = value.typeId() == QMetaType::Double ? QxFieldType::Float : QxFieldType::String;
+    return DisplayFormatClass().Format(displayFormat, code, value);
 }
 
 TReportDocument TReportEngine::Generate() {

@@ -8,7 +8,12 @@
 #include <functional>
 #include <memory>
 
+class TDataField;
 class TDataSet;
+
+// A field's value as text in a display format (empty for a null value); reports and
+// word-processor templates show values the same way.
+QString FormatFieldValue(const TDataField& field, const QString& displayFormat);
 
 // The banded report engine: lays a report out over the rows of its pipelines and
 // makes its pages. A pipeline is a data set known by a name (the print sheets name

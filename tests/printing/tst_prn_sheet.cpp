@@ -2,6 +2,7 @@
 #include "platform/qxPrompter.h"
 #include "printing/model/utPrintService.h"
 #include "printing/model/utPrnSheetCtrl.h"
+#include "printing/office/utEditor.h"
 #include "qxPrintFixture.h"
 
 #include <QTcpServer>
@@ -265,10 +266,18 @@ void TPrnSheetTest::missingLayoutAndTemplateSheet() {
     QVERIFY(!Ctrl->Sheet(5)->Active());
     QCOMPARE(P->Texts(), QStringList{"表格\"未设计\"没有设计格式！"});
     P->Clear();
+    // A damaged word-processor template says why, once.
     Ctrl->Select(4);
-    QVERIFY(!Ctrl->Sheet(4)->Active());
-    QCOMPARE(P->Texts(), QStringList{"RecID=1 PrnSheetID=7005 申请书模板:该表单类型尚不能预览"});
-    QCOMPARE(P->Calls().first().Kind, TMsgKind::Warning);
+    QCOMPARE(P->Texts().size(), 1);
+    if (TEditor::Installed()) {
+        QVERIFY(!Ctrl->Sheet(4)->Active());
+        QVERIFY2(P->Texts().first().startsWith(QStringLiteral("RecID=1 PrnSheetID=7005 申请书模板:")),
+                 qPrintable(P->Texts().first()));
+        QCOMPARE(P->Calls().first().Kind, TMsgKind::Warning);
+    } else {
+        QCOMPARE(P->Texts(), QStringList{QString::fromUtf8(NoWordProcessorText)});
+        QCOMPARE(P->Calls().first().Kind, TMsgKind::Error);
+    }
     // A layout that cannot be read leaves the sheet inactive with the reason.
     F->Main("update tcPrnSheetDesign set Content = X'00' where PrnSheetID = 7001");
     P->Clear();

@@ -64,20 +64,48 @@ void TCustomPrnSheet::SetHostPanel(QWidget* panel) {
     HostPanel = panel;
 }
 
-void TCustomPrnSheet::MovePage(int) {}
+void TCustomPrnSheet::MovePage(int kind) {
+    TPageView* view = PageView();
+    const int count = PageCount();
+    if (!view || count == 0 || kind < 0 || kind > 3)
+        return;
+    const int now = view->PageNo();
+    const int pages[] = {1, qMax(1, now - 1), qMin(count, now + 1), count};
+    view->GotoPage(pages[kind]);
+}
+
 int TCustomPrnSheet::GetPageNo() const {
-    return 0;
+    return PageView() ? PageView()->PageNo() : 0;
 }
-void TCustomPrnSheet::GotoPage(int) {}
-void TCustomPrnSheet::SetOnPageChange(std::function<void()>) {}
-void TCustomPrnSheet::SetZoomMode(int) {}
+
+void TCustomPrnSheet::GotoPage(int page) {
+    if (TPageView* view = PageView())
+        view->GotoPage(page);
+}
+
+void TCustomPrnSheet::SetOnPageChange(std::function<void()> handler) {
+    if (TPageView* view = PageView())
+        view->OnPageChange = std::move(handler);
+}
+
+void TCustomPrnSheet::SetZoomMode(int mode) {
+    if (TPageView* view = PageView())
+        view->SetZoomMode(mode);
+}
+
 int TCustomPrnSheet::GetZoomPercent() const {
-    return 0;
+    return PageView() ? PageView()->ZoomPercent() : 0;
 }
-void TCustomPrnSheet::SetZoomPercent(int) {}
+
+void TCustomPrnSheet::SetZoomPercent(int percent) {
+    if (TPageView* view = PageView())
+        view->SetZoomPercent(percent);
+}
+
 int TCustomPrnSheet::GetZoomMode() const {
-    return zmOther;
+    return PageView() ? PageView()->ZoomMode() : zmOther;
 }
+
 bool TCustomPrnSheet::GetOverPrint() const {
     return false;
 }
@@ -370,61 +398,6 @@ void TReportPrnSheet::SetActive(bool active) {
         FView->SetVisible(false);
 }
 
-void TReportPrnSheet::MovePage(int kind) {
-    if (!FView || !FDocument)
-        return;
-    const int count = FDocument->PageCount();
-    const int now = FView->PageNo();
-    switch (kind) {
-    case 0:
-        FView->GotoPage(1);
-        break;
-    case 1:
-        FView->GotoPage(qMax(1, now - 1));
-        break;
-    case 2:
-        FView->GotoPage(qMin(count, now + 1));
-        break;
-    case 3:
-        FView->GotoPage(count);
-        break;
-    default:
-        break;
-    }
-}
-
-int TReportPrnSheet::GetPageNo() const {
-    return FView ? FView->PageNo() : 0;
-}
-
-void TReportPrnSheet::GotoPage(int page) {
-    if (FView)
-        FView->GotoPage(page);
-}
-
-void TReportPrnSheet::SetOnPageChange(std::function<void()> handler) {
-    if (FView)
-        FView->OnPageChange = std::move(handler);
-}
-
-void TReportPrnSheet::SetZoomMode(int mode) {
-    if (FView)
-        FView->SetZoomMode(mode);
-}
-
-int TReportPrnSheet::GetZoomPercent() const {
-    return FView ? FView->ZoomPercent() : 0;
-}
-
-void TReportPrnSheet::SetZoomPercent(int percent) {
-    if (FView)
-        FView->SetZoomPercent(percent);
-}
-
-int TReportPrnSheet::GetZoomMode() const {
-    return FView ? FView->ZoomMode() : zmOther;
-}
-
 void TReportPrnSheet::SetOverPrint(bool overPrint) {
     if (overPrint == FOverPrint)
         return;
@@ -553,21 +526,4 @@ void TReportPrnSheet::PrintSheet() {
         ErrorText = Quoted(PrnSheetName) + QStringLiteral(" 打印过程出现错误, 请检查打印机设置！");
         ReportError();
     }
-}
-
-// ---- TWordPrnSheet -----------------------------------------------------------------------
-
-TWordPrnSheet::TWordPrnSheet(TPrnSheetCtrl* ctrl) : TCustomPrnSheet(ctrl) {}
-
-void TWordPrnSheet::ReadDesign() {
-    TDataField* tag = Design ? Design->FindField(QStringLiteral("WordTag")) : nullptr;
-    SourceKey = tag ? tag->AsString() : QString();
-}
-
-void TWordPrnSheet::LoadTemplate() {
-    FTemplate = DesignContent();
-}
-
-void TWordPrnSheet::Render() {
-    throw EQxError(QStringLiteral("该表单类型尚不能预览"));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QTemporaryDir;
 class QWidget;
 class TPrnSheetCtrl;
 
@@ -77,6 +78,8 @@ protected:
     void LoadData(bool detailLinks);
     // Shows ErrorText when the controller shows messages.
     void ReportError();
+    // The preview the page and zoom commands act on; none in the base.
+    virtual TPageView* PageView() const { return nullptr; }
 
     bool FActive = false;
     bool FAllDetailRows = false;
@@ -90,14 +93,6 @@ public:
 
     void SetActive(bool active) override;
     void SetHostPanel(QWidget* panel) override;
-    void MovePage(int kind) override;
-    int GetPageNo() const override;
-    void GotoPage(int page) override;
-    void SetOnPageChange(std::function<void()> handler) override;
-    void SetZoomMode(int mode) override;
-    int GetZoomPercent() const override;
-    void SetZoomPercent(int percent) override;
-    int GetZoomMode() const override;
     bool GetOverPrint() const override { return FOverPrint; }
     void SetOverPrint(bool overPrint) override;
     void LoadTemplate() override;
@@ -108,6 +103,10 @@ public:
     void PrintSheet() override;
     int PageCount() const override;
 
+protected:
+    TPageView* PageView() const override { return FView.get(); }
+
+public:
     // The pages as last generated (nullptr before the first rendering).
     std::shared_ptr<const TReportDocument> Document() const { return FDocument; }
     const TRptReport& Report() const { return FReport; }
@@ -125,20 +124,42 @@ private:
     bool FOverPrint = false;
 };
 
-// A sheet kept as a word-processor template. Filling templates is the template
-// module's work; until it is part of the program the sheet says that it cannot be
-// shown yet.
+// A sheet kept as a word-processor template: the template is written to a work file
+// in the sheet's private folder, filled through the word processor (TEditor) with the
+// case's values and shown as PDF, or printed through the word processor. The folder
+// goes with the sheet.
 class TWordPrnSheet : public TCustomPrnSheet {
 public:
     explicit TWordPrnSheet(TPrnSheetCtrl* ctrl);
+    ~TWordPrnSheet() override;
 
+    void SetActive(bool active) override;
+    void SetHostPanel(QWidget* panel) override;
     void LoadTemplate() override;
     void ReadDesign() override;
     void Render() override;
+    void SelectVersions() override;
+    void PrintSheet() override;
+    int PageCount() const override;
 
     // The template's bytes as stored.
     const QByteArray& Template() const { return FTemplate; }
+    // The work file (the filled document after a rendering) and its PDF; empty before.
+    QString WorkFile;
+    QString PdfFile() const { return FPdfFile; }
+    // Opens the filled document in the word processor for the clerk to edit.
+    void OpenForEditing() const;
+    // The fill's failure, if any (the clerk saw it once).
+    QString FillError() const { return FFillError; }
 
 private:
+    TPageView* PageView() const override { return FView.get(); }
+    // Fills the work file anew from the template and exports it; prints when asked.
+    void Fill(bool print);
+
     QByteArray FTemplate;
+    std::unique_ptr<QTemporaryDir> FWork;
+    std::unique_ptr<TPdfView> FView;
+    QString FPdfFile;
+    QString FFillError;
 };

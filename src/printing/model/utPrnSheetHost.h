@@ -23,14 +23,11 @@ struct TPrnVerInfo {
 // Zoom modes of a report preview.
 enum TPrnZoomMode { zmWholePage = 0, zmPageWidth = 1, zmActualSize = 2, zmOther = 3 };
 
-// What a report sheet asks of its preview: the pages to show, the page shown and the
-// zoom. The print window supplies a widget; without one (automatic printing, tests) the
-// sheet keeps the same state in a TReportViewState.
-class TReportView {
+// A preview's page and zoom: the page shown and how large. The print window's
+// commands act on it whatever the sheet shows.
+class TPageView {
 public:
-    virtual ~TReportView() = default;
-    virtual void SetDocument(std::shared_ptr<const TReportDocument> document) = 0;
-    virtual void SetOverPrint(bool overPrint) = 0;
+    virtual ~TPageView() = default;
     virtual void SetVisible(bool visible) = 0;
     // 1-based; 0 without pages.
     virtual int PageNo() const = 0;
@@ -42,6 +39,15 @@ public:
 
     // Called whenever the page shown or the zoom changes.
     std::function<void()> OnPageChange;
+};
+
+// What a report sheet asks of its preview: the pages to show, the page shown and the
+// zoom. The print window supplies a widget; without one (automatic printing, tests) the
+// sheet keeps the same state in a TReportViewState.
+class TReportView : public TPageView {
+public:
+    virtual void SetDocument(std::shared_ptr<const TReportDocument> document) = 0;
+    virtual void SetOverPrint(bool overPrint) = 0;
 };
 
 // The view state without a widget: page width is taken as 100 %.
@@ -71,6 +77,14 @@ private:
     int FZoomPercent = 100;
 };
 
+// The preview of a word-processor sheet: the filled document exported as PDF.
+class TPdfView : public TPageView {
+public:
+    // Shows the PDF file; an empty name shows nothing.
+    virtual void SetFile(const QString& pdfFile) = 0;
+    virtual int PageCount() const = 0;
+};
+
 // What the print sheet model asks of the window that shows it. The print window
 // implements it; tests install a scripted one.
 class IPrnSheetHost {
@@ -78,6 +92,8 @@ public:
     virtual ~IPrnSheetHost() = default;
     // The preview of a report sheet, created in the host panel.
     virtual std::unique_ptr<TReportView> CreateReportView(QWidget* hostPanel) = 0;
+    // The preview of a word-processor sheet; none where nothing is shown.
+    virtual std::unique_ptr<TPdfView> CreatePdfView(QWidget*) { return nullptr; }
     // The version dialog in multiple-choice mode: fills Selected of each entry and the
     // blank-output flag; false when cancelled.
     virtual bool SelectVersions(QList<TPrnVerInfo>& versions, bool& blankOutput) = 0;

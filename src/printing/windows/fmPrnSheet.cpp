@@ -6,6 +6,7 @@
 #include "platform/qxPrompter.h"
 #include "printing/model/utPrintService.h"
 #include "printing/utReportOutput.h"
+#include "qxPdfPreview.h"
 #include "qxReportPreview.h"
 
 #include <QAction>
@@ -194,6 +195,10 @@ void TPrnSheetForm::CreateBar() {
     QAction* exportAll = AddItem(QStringLiteral("ExportAllPdfBtn"), QStringLiteral("全部导出PDF"));
     connect(exportAll, &QAction::triggered, this, &TPrnSheetForm::ExportAllPdfBtnClick);
     FMenu->addAction(exportAll);
+    QAction* openEdit = AddItem(QStringLiteral("OpenEditBtn"), QStringLiteral("打开编辑"));
+    openEdit->setVisible(false);
+    connect(openEdit, &QAction::triggered, this, &TPrnSheetForm::OpenEditBtnClick);
+    FMenu->addAction(openEdit);
     FMenu->addSeparator();
     QAction* sheetSet = AddItem(QStringLiteral("SheetSetBtn"), QStringLiteral("表单设置"));
     connect(sheetSet, &QAction::triggered, this, &TPrnSheetForm::SheetSetBtnClick);
@@ -326,7 +331,12 @@ void TPrnSheetForm::ActivateNode(QTreeWidgetItem* node) {
     FTabEvents = false;
     FCtrl->Select(index);
     TCustomPrnSheet* sheet = FCtrl->Sheet(index);
-    FPreviewBar->setVisible(sheet->PrnSheetTypeID != 5);
+    // Word sheets are shown as PDF: the same page and zoom commands serve them.
+    FPreviewBar->setVisible(true);
+    Item(QStringLiteral("OverPrintBtn"))->setVisible(sheet->PrnSheetTypeID != 5);
+    auto* word = dynamic_cast<TWordPrnSheet*>(sheet);
+    Item(QStringLiteral("OpenEditBtn"))->setVisible(word != nullptr);
+    Item(QStringLiteral("OpenEditBtn"))->setEnabled(word && word->Active() && !word->PdfFile().isEmpty());
     Item(QStringLiteral("SheetSetBtn"))->setVisible(sheet->HasTopDetail() || sheet->HasSubDetail());
     FTab->setCurrentIndex(index);
     FTabEvents = tabEvents;
@@ -382,7 +392,7 @@ void TPrnSheetForm::ShowPopup(const QPoint& globalPos) {
 
 void TPrnSheetForm::UpdateToolbar() {
     TCustomPrnSheet* sheet = FCtrl ? FCtrl->Current() : nullptr;
-    if (!sheet || sheet->PrnSheetTypeID == 5)
+    if (!sheet)
         return;
     {
         const QSignalBlocker page(FPageBox);
@@ -420,7 +430,7 @@ void TPrnSheetForm::PageBoxChange() {
     }
     const int page = text.toInt();
     const int count = sheet->PageCount();
-    if (sheet->PrnSheetTypeID != 5 && page > count) {
+    if (page > count) {
         {
             const QSignalBlocker block(FPageBox);
             FPageBox->setText(QString::number(count));
@@ -584,60 +594,99 @@ void TPrnSheetForm::AutoPrintAll() {
     EndPrintProgress();
 }
 
+void TPrnSheetForm::OpenEditBtnClick() {
+    auto* word = dynamic_cast<TWordPrnSheet*>(FCtrl->Current());
+    if (!word || word->WorkFile.isEmpty())
+        return;
+    try {
+        word->OpenForEditing();
+    } catch (const EQxError& e) {
+        ShowError(e.Message());
+    }
+}
+
 // ---- host -------------------------------------------------------------------------------
+
+namespace {
+
+// The preview widgets belong to the host panel; a sheet keeps a view that forwards to
+// its widget for as long as the widget lives.
+template <class View, class Widget>
+class TForwardView : public View {
+public:
+    explicit TForwardView(Widget* widget) : FWidget(widget) {
+        FWidget->OnPageChange = [this] {
+            if (this->OnPageChange)
+                this->OnPageChange();
+        };
+    }
+    ~TForwardView() override {
+        if (FWidget) {
+            FWidget->OnPageChange = nullptr;
+            delete FWidget.data();
+        }
+    }
+    void SetVisible(bool v) override {
+        if (FWidget)
+            FWidget->SetVisible(v);
+    }
+    int PageNo() const override { return FWidget ? FWidget->PageNo() : 0; }
+    void GotoPage(int p) override {
+        if (FWidget)
+            FWidget->GotoPage(p);
+    }
+    int ZoomMode() const override { return FWidget ? FWidget->ZoomMode() : zmOther; }
+    void SetZoomMode(int m) override {
+        if (FWidget)
+            FWidget->SetZoomMode(m);
+    }
+    int ZoomPercent() const override { return FWidget ? FWidget->ZoomPercent() : 0; }
+    void SetZoomPercent(int p) override {
+        if (FWidget)
+            FWidget->SetZoomPercent(p);
+    }
+
+protected:
+    QPointer<Widget> FWidget;
+};
+
+class TReportForward : public TForwardView<TReportView, TReportPreview> {
+public:
+    using TForwardView::TForwardView;
+    void SetDocument(std::shared_ptr<const TReportDocument> d) override {
+        if (FWidget)
+            FWidget->SetDocument(std::move(d));
+    }
+    void SetOverPrint(bool o) override {
+        if (FWidget)
+            FWidget->SetOverPrint(o);
+    }
+};
+
+class TPdfForward : public TForwardView<TPdfView, TPdfPreview> {
+public:
+    using TForwardView::TForwardView;
+    void SetFile(const QString& f) override {
+        if (FWidget)
+            FWidget->SetFile(f);
+    }
+    int PageCount() const override { return FWidget ? FWidget->PageCount() : 0; }
+};
+
+} // namespace
 
 std::unique_ptr<TReportView> TPrnSheetForm::CreateReportView(QWidget* hostPanel) {
     auto* preview = new TReportPreview(hostPanel);
     if (auto* stack = qobject_cast<QStackedLayout*>(hostPanel->layout()))
         stack->addWidget(preview);
-    // The widget belongs to the host panel; the sheet keeps a view that forwards to it
-    // for as long as the widget lives.
-    class TForward : public TReportView {
-    public:
-        explicit TForward(TReportPreview* preview) : FPreview(preview) {
-            FPreview->OnPageChange = [this] {
-                if (OnPageChange)
-                    OnPageChange();
-            };
-        }
-        ~TForward() override {
-            if (FPreview) {
-                FPreview->OnPageChange = nullptr;
-                delete FPreview.data();
-            }
-        }
-        void SetDocument(std::shared_ptr<const TReportDocument> d) override {
-            if (FPreview)
-                FPreview->SetDocument(std::move(d));
-        }
-        void SetOverPrint(bool o) override {
-            if (FPreview)
-                FPreview->SetOverPrint(o);
-        }
-        void SetVisible(bool v) override {
-            if (FPreview)
-                FPreview->SetVisible(v);
-        }
-        int PageNo() const override { return FPreview ? FPreview->PageNo() : 0; }
-        void GotoPage(int p) override {
-            if (FPreview)
-                FPreview->GotoPage(p);
-        }
-        int ZoomMode() const override { return FPreview ? FPreview->ZoomMode() : zmOther; }
-        void SetZoomMode(int m) override {
-            if (FPreview)
-                FPreview->SetZoomMode(m);
-        }
-        int ZoomPercent() const override { return FPreview ? FPreview->ZoomPercent() : 0; }
-        void SetZoomPercent(int p) override {
-            if (FPreview)
-                FPreview->SetZoomPercent(p);
-        }
+    return std::make_unique<TReportForward>(preview);
+}
 
-    private:
-        QPointer<TReportPreview> FPreview;
-    };
-    return std::make_unique<TForward>(preview);
+std::unique_ptr<TPdfView> TPrnSheetForm::CreatePdfView(QWidget* hostPanel) {
+    auto* preview = new TPdfPreview(hostPanel);
+    if (auto* stack = qobject_cast<QStackedLayout*>(hostPanel->layout()))
+        stack->addWidget(preview);
+    return std::make_unique<TPdfForward>(preview);
 }
 
 bool TPrnSheetForm::SelectVersions(QList<TPrnVerInfo>& versions, bool& blankOutput) {

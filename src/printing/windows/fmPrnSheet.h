@@ -54,6 +54,7 @@ public:
 
     // IPrnSheetHost
     std::unique_ptr<TReportView> CreateReportView(QWidget* hostPanel) override;
+    std::unique_ptr<TPdfView> CreatePdfView(QWidget* hostPanel) override;
     bool SelectVersions(QList<TPrnVerInfo>& versions, bool& blankOutput) override;
     bool ConfirmPrint(QPrinter& printer, int pageCount) override;
     bool PrintProgress(const QString& sheetName, int page, int pageCount) override;
@@ -65,6 +66,7 @@ public:
     void ExportPdfBtnClick();
     void ExportAllPdfBtnClick();
     void UpdateToolbar();
+    void OpenEditBtnClick();
 
     // Image indexes of the tree and the tabs.
     static constexpr int kImagePrintable = 2;
