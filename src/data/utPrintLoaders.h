@@ -10,7 +10,8 @@
 // Loaders of the print side and the small questions the print code asks.
 
 // The tables a print sheet fills from: one data set per physical table of the listed
-// sheets (and of the sheets their browse fields read from), in sheet order, with the
+// sheets (and of the sheets their browse fields read from), in sheet order and the
+// tables of one sheet by name without regard to case (its own table first), with the
 // names, the sheet names and the keys as ";"-joined lists. A key is the 32-bit value
 // with the InSheetID in the high word and the InFieldID (0 when none) in the low
 // word, in decimal. An empty list of names is ";".

@@ -208,13 +208,14 @@ void TestLoaders::sortStringsWithoutSortableFieldsAreEmpty() {
 void TestLoaders::printDataKeysAndNames() {
     F->Rec("insert into tbT9Ver (RecID, DetailNum1, BBMC) values (1, 1, '初稿')");
     const TPrintData data = LoadPrintData("902", 1);
-    QCOMPARE(data.PhyNames, QStringLiteral("tbT9Main;TBT9VERD90202;tbT9Ver"));
+    // Within a sheet, names in order without regard to case: its own table first.
+    QCOMPARE(data.PhyNames, QStringLiteral("tbT9Main;tbT9Ver;TBT9VERD90202"));
     QCOMPARE(data.SheetNames, QStringLiteral("申请表;版本表;版本表"));
     // InSheetID in the high word, InFieldID (0 when none) in the low word.
     const qint32 detail = qint32((902u << 16) | (90202u & 0xFFFFu));
-    QCOMPARE(data.Keys, QStringLiteral("%1;%2;%3").arg(901 << 16).arg(detail).arg(902 << 16));
+    QCOMPARE(data.Keys, QStringLiteral("%1;%2;%3").arg(901 << 16).arg(902 << 16).arg(detail));
     QCOMPARE(data.Sets.size(), 3);
-    QCOMPARE(data.Sets.at(2)->RecordCount(), 1);
+    QCOMPARE(data.Sets.at(1)->RecordCount(), 1); // the version row of tbT9Ver
     const TPrintData none = LoadPrintData("", 1);
     QCOMPARE(none.PhyNames, QStringLiteral(";"));
     const TPrintFieldList fields = LoadPrintFieldList(902);

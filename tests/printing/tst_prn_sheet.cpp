@@ -5,6 +5,7 @@
 #include "printing/office/utEditor.h"
 #include "qxPrintFixture.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -266,17 +267,19 @@ void TPrnSheetTest::missingLayoutAndTemplateSheet() {
     QVERIFY(!Ctrl->Sheet(5)->Active());
     QCOMPARE(P->Texts(), QStringList{"表格\"未设计\"没有设计格式！"});
     P->Clear();
-    // A damaged word-processor template says why, once.
+    // A word-processor template is filled and shown as PDF; without a word processor
+    // the clerk is told so, once, and the sheet shows nothing.
     Ctrl->Select(4);
-    QCOMPARE(P->Texts().size(), 1);
+    auto* word = dynamic_cast<TWordPrnSheet*>(Ctrl->Sheet(4));
+    QVERIFY(word);
     if (TEditor::Installed()) {
-        QVERIFY(!Ctrl->Sheet(4)->Active());
-        QVERIFY2(P->Texts().first().startsWith(QStringLiteral("RecID=1 PrnSheetID=7005 申请书模板:")),
-                 qPrintable(P->Texts().first()));
-        QCOMPARE(P->Calls().first().Kind, TMsgKind::Warning);
+        QVERIFY2(P->Texts().isEmpty(), qPrintable(P->Texts().join(u'\n')));
+        QVERIFY(word->Active());
+        QVERIFY(QFileInfo(word->PdfFile()).size() > 0);
     } else {
         QCOMPARE(P->Texts(), QStringList{QString::fromUtf8(NoWordProcessorText)});
         QCOMPARE(P->Calls().first().Kind, TMsgKind::Error);
+        QVERIFY(word->PdfFile().isEmpty());
     }
     // A layout that cannot be read leaves the sheet inactive with the reason.
     F->Main("update tcPrnSheetDesign set Content = X'00' where PrnSheetID = 7001");

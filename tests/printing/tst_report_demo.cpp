@@ -58,6 +58,9 @@ QList<TReportPrnSheet*> TReportDemoTest::Render(int bizId) {
     Ctrl->LoadSheets(0);
     QList<TReportPrnSheet*> sheets;
     for (int i = 0; i < Ctrl->Count(); ++i) {
+        // Word-processor templates have their own test (tst_word_fill).
+        if (Ctrl->Sheet(i)->PrnSheetTypeID == 5)
+            continue;
         Ctrl->Select(i);
         auto* sheet = dynamic_cast<TReportPrnSheet*>(Ctrl->Sheet(i));
         if (sheet)

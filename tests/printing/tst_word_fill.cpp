@@ -7,7 +7,13 @@
 #include "printing/office/utOffice.h"
 #include "printing/office/utOfficeEditor.h"
 
+#include "printing/windows/fmPrnSheet.h"
+#include "printing/windows/qxPdfPreview.h"
 #include "qxPrintFixture.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolBar>
 
 #include <QApplication>
 #include <QBuffer>
@@ -109,6 +115,8 @@ class TstWordFill : public QObject {
 
 private slots:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("CUPS_SERVER", "127.0.0.1:9"); // nothing of the machine's printing is asked
         if (!TEditor::Installed())
             QSKIP("LibreOffice is not installed");
         // The filled document is saved and opened again: what is checked is what the
@@ -222,13 +230,9 @@ private slots:
         QVERIFY(editor.BodyText().contains(QStringLiteral("金额(Money||VU,B)")));
     }
 
-    // The demo's template sheets over a filled case, through the print sheet model.
-    void demoTemplateSheets() {
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("CUPS_SERVER", "127.0.0.1:9");
-        TPrintFixture f;
-        const QString error = f.Setup({"*"});
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+    // A case of the demo's 建设用地审批 with eight parcels, the project's location map
+    // and the attachment check.
+    static void FillDemoCase(TPrintFixture& f) {
         f.Rec("insert into tbJsydYdqk (RecID, NYDMJ, GDMJ, JSYDMJ, WLYDMJ) values (1, 3.2, 1.15, 0.8456, 0)");
         const char* uses[] = {"住宅用地", "住宅用地",     "商服用地", "商服用地",
                               "商服用地", "交通运输用地", "住宅用地", "公共管理与公共服务用地"};
@@ -258,6 +262,14 @@ private slots:
             q.Bind(2, QStringLiteral("经核对,报件材料齐全。"));
             q.Step();
         }
+    }
+
+    // The demo's template sheets over a filled case, through the print sheet model.
+    void demoTemplateSheets() {
+        TPrintFixture f;
+        const QString error = f.Setup({"*"});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FillDemoCase(f);
         TScriptedPrompter prompter;
         TScriptedPrnHost host;
         TPrnSheetCtrl ctrl(&host);
@@ -300,6 +312,77 @@ private slots:
         QVERIFY(QFileInfo::exists(work));
         ctrl.LoadSheets(0); // more sheets do not touch the first ones
         QVERIFY(QFileInfo::exists(work));
+    }
+
+    // The filled document in the print window: shown as PDF with the page and zoom
+    // commands working on it, and offered for editing.
+    void previewInTheWindow() {
+        TPrintFixture f;
+        const QString error = f.Setup({"*"});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FillDemoCase(f);
+        TScriptedPrompter prompter;
+        TPrnSheetForm w;
+        TRecItem& item = w.RecData.Add(1);
+        item.BizID = item.PrnBizID = 1;
+        item.Rights = TRecItem::kAllRights;
+        item.DispName = QStringLiteral("2024-001.mdb");
+        w.Open(0);
+        w.resize(1000, 800);
+        w.show();
+        w.Start(false);
+        const int index = 2; // 建设用地地块情况表
+        QCOMPARE(w.Ctrl().Sheet(index)->PrnSheetName, QStringLiteral("建设用地地块情况表"));
+        QTest::mouseClick(w.Tab(), Qt::LeftButton, {}, w.Tab()->tabRect(index).center());
+        QCOMPARE(w.Ctrl().ActiveIndex, index);
+        QVERIFY2(prompter.Texts().isEmpty(), qPrintable(prompter.Texts().join(u'\n')));
+        // One preview per template sheet; the current sheet's is the one shown.
+        TPdfPreview* preview = nullptr;
+        for (TPdfPreview* p : w.SheetPanel()->findChildren<TPdfPreview*>()) {
+            if (p->isVisible()) {
+                QVERIFY(!preview);
+                preview = p;
+            }
+        }
+        QVERIFY(preview);
+        QVERIFY(w.PreviewBar()->isVisible());
+        QVERIFY(!w.Item("OverPrintBtn")->isVisible());
+        QVERIFY(w.Item("OpenEditBtn")->isVisible() && w.Item("OpenEditBtn")->isEnabled());
+        const int pages = preview->PageCount();
+        QVERIFY(pages >= 1);
+        QCOMPARE(w.PageBox()->text(), QStringLiteral("1"));
+        w.Item("LastPageBtn")->trigger();
+        QCOMPARE(preview->PageNo(), pages);
+        QCOMPARE(w.PageBox()->text(), QString::number(pages));
+        QLineEdit* zoom = w.ZoomBox();
+        zoom->setFocus();
+        zoom->selectAll();
+        QTest::keyClick(zoom, Qt::Key_Backspace);
+        QTest::keyClicks(zoom, QStringLiteral("50"));
+        QTest::keyClick(zoom, Qt::Key_Return);
+        QCOMPARE(preview->ZoomPercent(), 50);
+        w.Item("WholePageBtn")->trigger();
+        QCOMPARE(preview->ZoomMode(), int(zmWholePage));
+        QLineEdit* page = w.PageBox();
+        page->setFocus();
+        page->selectAll();
+        QTest::keyClick(page, Qt::Key_Backspace);
+        QTest::keyClicks(page, QString::number(pages + 1));
+        QTest::keyClick(page, Qt::Key_Return);
+        QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("输入页数不能超过%1！").arg(pages)});
+        if (qEnvironmentVariableIsSet("QX_SHOT_DIR")) {
+            w.Item("PageWidthBtn")->trigger();
+            w.Item("FirstPageBtn")->trigger();
+            // The view draws its pages in the background: only for the picture.
+            QTest::qWait(1500);
+            w.grab().save(qEnvironmentVariable("QX_SHOT_DIR") + QStringLiteral("/word_window.png"));
+        }
+        // The work folder goes with the window's sheets.
+        const QString work =
+            QFileInfo(static_cast<TWordPrnSheet*>(w.Ctrl().Sheet(index))->PdfFile()).absolutePath();
+        QVERIFY(QFileInfo::exists(work));
+        w.Ctrl().Sheet(index)->SetOnPageChange(nullptr);
+        w.close();
     }
 
     // The office dies with the program, whether it exits or is killed.

@@ -1,8 +1,9 @@
 #include "qxPdfPreview.h"
 
+#include "qxReportPreview.h"
+
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
-#include <QScrollBar>
 
 TPdfPreview::TPdfPreview(QWidget* parent) : QPdfView(parent), FDocument(new QPdfDocument(this)) {
     setObjectName(QStringLiteral("PdfPreview"));
@@ -16,6 +17,9 @@ TPdfPreview::TPdfPreview(QWidget* parent) : QPdfView(parent), FDocument(new QPdf
 
 TPdfPreview::~TPdfPreview() {
     OnPageChange = nullptr;
+    // The document goes first, while the view it tells of its closing is still whole.
+    setDocument(nullptr);
+    delete FDocument;
 }
 
 void TPdfPreview::SetFile(const QString& pdfFile) {
@@ -28,9 +32,7 @@ void TPdfPreview::SetFile(const QString& pdfFile) {
 }
 
 void TPdfPreview::SetVisible(bool visible) {
-    setVisible(visible);
-    if (visible)
-        raise();
+    ShowPreview(this, visible);
 }
 
 int TPdfPreview::PageNo() const {

@@ -78,15 +78,20 @@ void TReportPreview::SetOverPrint(bool overPrint) {
     viewport()->update();
 }
 
-void TReportPreview::SetVisible(bool visible) {
-    if (auto* stack = parentWidget() ? qobject_cast<QStackedLayout*>(parentWidget()->layout()) : nullptr) {
+void ShowPreview(QWidget* preview, bool visible) {
+    QWidget* parent = preview->parentWidget();
+    if (auto* stack = parent ? qobject_cast<QStackedLayout*>(parent->layout()) : nullptr) {
         if (visible)
-            stack->setCurrentWidget(this);
-        else if (stack->currentWidget() == this)
+            stack->setCurrentWidget(preview);
+        else if (stack->currentWidget() == preview)
             stack->setCurrentIndex(0);
         return;
     }
-    setVisible(visible);
+    preview->setVisible(visible);
+}
+
+void TReportPreview::SetVisible(bool visible) {
+    ShowPreview(this, visible);
 }
 
 void TReportPreview::GotoPage(int page) {

@@ -5,6 +5,10 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+// Shows or hides a sheet's preview: in the print window the previews share one stack
+// of the host panel, and the one shown is its current widget.
+void ShowPreview(QWidget* preview, bool visible);
+
 // The preview of a report sheet: one page at a time on a grey desk, at a zoom that
 // fits the whole page, the page width, the page's real size on the screen, or any
 // percentage. Only the page shown is painted, so a long report opens as fast as a
