@@ -4,7 +4,8 @@
 #                     review service in the background and the program (the service stops with it)
 #   ./setup.sh test   install the packages, build and run the whole test suite (CTest)
 #   ./setup.sh fuzz   build the fuzz targets with clang and sanitizers and run each briefly
-# Both can be run again at any time; they only do what is missing.
+# Both can be run again at any time; they only do what is missing. QX_WERROR=1 makes
+# every compiler warning of the test build an error (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
@@ -26,7 +27,8 @@ install_packages() {
 }
 
 configure_and_build() {
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR="${QX_WERROR:-OFF}" "$@"
     cmake --build "$build" -j "$jobs"
 }
 

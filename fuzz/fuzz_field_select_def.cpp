@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (Depth(def.Nodes) > 64)
             std::abort();
     } catch (const EQxError&) {
+        // A definition refused with its message is the expected answer to most inputs.
     }
     return 0;
 }

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
         unpacked = true;
     } catch (const EQxError&) {
+        // A package refused with its message is the expected answer to most inputs.
     }
     // Nothing beside the archive and the target folder; nothing in it after a refusal.
     for (const QString& path : Contents(scratch.path()))

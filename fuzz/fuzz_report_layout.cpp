@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (doc.PageCount() > 20)
             std::abort();
     } catch (const EQxError&) {
+        // A report refused with its message (a column it names is missing) is an
+        // expected answer.
     }
     return 0;
 }

@@ -138,6 +138,17 @@ bool DeleteFileIn(const QString& dir, const QString& fileName) {
     return QFile::remove(path);
 }
 
+QString FileNameFromText(const QString& text, const QString& fallback, int maxLength) {
+    QString name = text;
+    for (QChar& c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = u'_';
+    name = name.trimmed();
+    if (maxLength >= 0)
+        name = name.left(maxLength).trimmed();
+    return name.isEmpty() ? fallback : name;
+}
+
 QString StoredToLocal(const QString& stored) {
     QString s = stored;
     s.replace(u'\\', u'/');

@@ -36,6 +36,11 @@ bool DeleteFileIn(const QString& dir, const QString& fileName);
 // Whether a file can be made in the folder (probed with a temporary file, so that
 // attributes and mounts count as well as permissions).
 bool FolderWritable(const QString& folder);
+// A file name made of a text shown to the clerk (a caption, a sheet's name): every
+// character no file system takes (\ / : * ? " < > | and control characters) becomes "_",
+// blanks at either end go, and at most maxLength characters stay (no limit when
+// negative); fallback when nothing is left.
+QString FileNameFromText(const QString& text, const QString& fallback, int maxLength = -1);
 
 // "folder\file" as stored to "folder/file", and back.
 QString StoredToLocal(const QString& stored);

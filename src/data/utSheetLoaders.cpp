@@ -152,11 +152,9 @@ QString FieldValueText(sqlite3* rec, int inFieldId, int recId) {
 
 QStringList LoadFieldValues(const QList<int>& inFieldIds, int recId) {
     QStringList values;
-    sqlite3* rec = nullptr;
-    try {
-        rec = Sql::Handle(RecDb());
-    } catch (const EQxError&) {
-    }
+    // Without an open case file (the configuration alone) every value is empty.
+    const QSqlDatabase recDb = RecDb();
+    sqlite3* rec = recDb.isOpen() ? Sql::Handle(recDb) : nullptr;
     for (const int id : inFieldIds) {
         QString text;
         if (rec) {

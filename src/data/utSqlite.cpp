@@ -4,11 +4,31 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <atomic>
 #include <climits>
 #include <sqlite3.h>
 
 namespace Sql {
+
+namespace {
+std::atomic<bool> GDriverLibraryChecked{false};
+}
+
+QString DriverLibraryMismatch(const QString& driverSourceId) {
+    return QStringLiteral("Qt 的 SQLite 驱动使用的 SQLite 库（%1）与本程序的（%2）不是同一个，"
+                          "不能安全地读写数据库，请安装与程序配套的 Qt SQLite 驱动。")
+        .arg(driverSourceId.isEmpty() ? QStringLiteral("未知") : driverSourceId,
+             QString::fromLatin1(sqlite3_sourceid()));
+}
+
+void CheckDriverLibrary(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    const QString theirs =
+        q.exec(QStringLiteral("select sqlite_source_id()")) && q.next() ? q.value(0).toString() : QString();
+    if (theirs != QLatin1String(sqlite3_sourceid()))
+        throw EQxError(DriverLibraryMismatch(theirs));
+}
 
 sqlite3* Handle(const QSqlDatabase& db) {
     if (!db.isValid() || !db.isOpen())
@@ -19,6 +39,11 @@ sqlite3* Handle(const QSqlDatabase& db) {
     sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
     if (!handle)
         throw EQxError(QStringLiteral("数据库没有连接"));
+    // Once per run, with the first connection (the configuration at start-up).
+    if (!GDriverLibraryChecked.load(std::memory_order_acquire)) {
+        CheckDriverLibrary(db);
+        GDriverLibraryChecked.store(true, std::memory_order_release);
+    }
     return handle;
 }
 
@@ -327,10 +352,8 @@ TSqlTransaction::TSqlTransaction(sqlite3* db)
 
 TSqlTransaction::~TSqlTransaction() {
     if (!FDone) {
-        try {
-            Rollback();
-        } catch (...) {
-        }
+        // Rollback reports nothing: a savepoint SQLite already ended is simply gone.
+        Rollback();
     }
 }
 

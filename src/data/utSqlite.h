@@ -17,8 +17,17 @@ struct sqlite3_stmt;
 // system library on Debian; a Qt built with -system-sqlite elsewhere).
 namespace Sql {
 
-// The SQLite handle of an open connection; throws EQxError when it is not open.
+// The SQLite handle of an open connection; throws EQxError when it is not open, or
+// when the driver runs another SQLite library than the program (checked once).
 sqlite3* Handle(const QSqlDatabase& db);
+
+// EQxError unless the connection's driver runs the SQLite library the program links
+// (the same release of the same source): Handle gives the driver's sqlite3* to the
+// program's own SQLite, which a second copy inside the driver would misread and whose
+// files it could damage.
+void CheckDriverLibrary(const QSqlDatabase& db);
+// The message for a driver whose SQLite (its sqlite_source_id()) is not the program's.
+QString DriverLibraryMismatch(const QString& driverSourceId);
 
 // "name" with embedded quotes doubled: the only way a name reaches a statement.
 QString QuoteName(const QString& name);

@@ -109,6 +109,8 @@ bool PostRow(TDataSet& ds) {
         if (ds.Post())
             return true;
     } catch (const EQxError&) {
+        // A value its column cannot hold refuses the row like the table's own checks;
+        // the caller asks the clerk whether to go on past it.
     }
     ds.Cancel();
     return false;
@@ -124,6 +126,7 @@ void RemoveRow(TDataSet& ds) {
             return;
         }
     } catch (const EQxError&) {
+        // A row that cannot be posted is dropped below.
     }
     ds.Cancel();
 }

@@ -1,5 +1,7 @@
 #include "utExcelOpt.h"
 
+#include "data/utFileUtils.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -70,12 +72,7 @@ uint8_t VerticalAlign(int value) {
 
 // A name the file system takes for the workbook file.
 QString FileStem(const QString& caption) {
-    QString stem = caption;
-    for (QChar& c : stem)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 32)
-            c = u'_';
-    stem = stem.trimmed().left(60);
-    return stem.isEmpty() ? QStringLiteral("Book") : stem;
+    return FileNameFromText(caption, QStringLiteral("Book"), 60);
 }
 
 } // namespace

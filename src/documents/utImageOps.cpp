@@ -55,6 +55,7 @@ Magick::Image Read(const QString& path) {
     try {
         image.autoOrient();
     } catch (const Magick::Warning&) {
+        // A warning (an orientation tag it cannot read) leaves the picture as stored.
     }
     return image;
 }

@@ -184,20 +184,20 @@ void TInSheetEditForm::SetItemVisible(const QString& name, bool visible) {
 void TInSheetEditForm::CreateBar() {
     // Items with a tag take their handler from the sheets and fields (SetCommand);
     // the others act here.
-    QAction* save = AddItem(QStringLiteral("SaveBtn"), QStringLiteral("存盘"), 1000);
+    QAction* save = AddItem(QStringLiteral("SaveBtn"), QStringLiteral("存盘"), cmdSaveSheet);
     save->setEnabled(false);
     save->setShortcut(QKeySequence::Save);
     save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(save);
-    QAction* saveAll = AddItem(QStringLiteral("SaveAllBtn"), QStringLiteral("全部存盘"), 1001);
+    QAction* saveAll = AddItem(QStringLiteral("SaveAllBtn"), QStringLiteral("全部存盘"), cmdSaveAll);
     saveAll->setEnabled(false);
-    AddItem(QStringLiteral("PhraseBtn"), QStringLiteral("取惯用语"), 1002, false);
-    AddItem(QStringLiteral("DocCodeBtn"), QStringLiteral("生成文号"), 1031, false);
-    AddItem(QStringLiteral("DocCodeClearBtn"), QStringLiteral("删除文号"), 1032, false);
-    AddItem(QStringLiteral("SignBtn"), QStringLiteral("签字"), 1101, false);
-    AddItem(QStringLiteral("ClearSignBtn"), QStringLiteral("清除签字"), 1102, false);
-    AddItem(QStringLiteral("FileBtn"), QStringLiteral("编辑文件"), 1181, false);
-    AddItem(QStringLiteral("FileClearBtn"), QStringLiteral("清除文件"), 1182, false);
+    AddItem(QStringLiteral("PhraseBtn"), QStringLiteral("取惯用语"), cmdPhrases, false);
+    AddItem(QStringLiteral("DocCodeBtn"), QStringLiteral("生成文号"), cmdDocCode, false);
+    AddItem(QStringLiteral("DocCodeClearBtn"), QStringLiteral("删除文号"), cmdClearDocCode, false);
+    AddItem(QStringLiteral("SignBtn"), QStringLiteral("签字"), cmdSign, false);
+    AddItem(QStringLiteral("ClearSignBtn"), QStringLiteral("清除签字"), cmdClearSign, false);
+    AddItem(QStringLiteral("FileBtn"), QStringLiteral("编辑文件"), cmdChooseFile, false);
+    AddItem(QStringLiteral("FileClearBtn"), QStringLiteral("清除文件"), cmdClearFile, false);
     FToolBar->addSeparator();
 
     struct TRun {

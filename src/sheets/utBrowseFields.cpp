@@ -2,6 +2,7 @@
 
 #include "data/utDataSet.h"
 #include "platform/qxError.h"
+#include "platform/qxPrompter.h"
 #include "sheets/qxDBGrid.h"
 #include "sheets/utControlBinding.h"
 #include "sheets/utSheetData.h"
@@ -38,6 +39,8 @@ public:
             if (FData->DataSet()->BookmarkValid(FAt))
                 FData->DataSet()->GotoBookmark(FAt);
         } catch (const EQxError&) {
+            // A row that cannot be left (its post refused, which the sheet has
+            // shown) keeps the cursor where the walk ended.
         }
         FData->EnableScrollEvents(FScroll);
         FData->ChangeTracking = FTracking;
@@ -89,6 +92,7 @@ QString TBrowseField::GetDisplayText() const {
         try {
             return column->AsDateTime().toString(QStringLiteral("yyyy-MM-dd"));
         } catch (const EQxError&) {
+            // A stored text that is no date is shown as it stands.
         }
     }
     return column->AsString();
@@ -111,6 +115,8 @@ void TBrowseField::PositionSource(int detailNum) {
         if (ds->Locate(source->DetailFieldName, detailNum))
             source->CurrentDetailNum = detailNum;
     } catch (const EQxError&) {
+        // A source table that cannot leave its row (its post refused, which the sheet
+        // has shown) stays where it is.
     }
     source->EnableScrollEvents(scroll);
     source->ChangeTracking = tracking;
@@ -249,20 +255,28 @@ void TCopyField::FillInParallel(TSheetData* own, TSheetData* source) {
                     ForceColumnValue(mine->FindField(QStringLiteral("SeniorDetailNum")),
                                      seniorOfSource->Value());
                 CopyInto(SourceText(source));
-                if (!mine->CheckBrowseMode() || !theirs->Next())
+                if (!mine->CheckBrowseMode()) {
+                    // A row its table refuses (the sheet has said why) is not made or
+                    // keeps what it had, and the walk ends there.
+                    mine->Cancel();
+                    break;
+                }
+                if (!theirs->Next())
                     break;
                 if (!ownAtEnd && !mine->Next())
                     ownAtEnd = true;
             }
             mine->CheckBrowseMode();
-        } catch (const EQxError&) {
+        } catch (const EQxError& e) {
+            // A value its column cannot hold: the clerk is told, the walk ends there.
+            mine->Cancel();
+            ShowError(e.Message());
         }
-        try {
-            if (bothUnderMasters) {
-                theirs->ApplyFilter(sourceFilter);
-                mine->ApplyFilter(ownFilter);
-            }
-        } catch (const EQxError&) {
+        // The filters were read before, so they are read again; should one be refused
+        // after all, the tables show every row, which hides nothing of the clerk's.
+        if (bothUnderMasters) {
+            theirs->ApplyFilter(sourceFilter);
+            mine->ApplyFilter(ownFilter);
         }
     }
     own->Empty = mine->IsEmpty();
@@ -279,13 +293,22 @@ void TCopyField::PairByNumber(TSheetData* own, TSheetData* source) {
     try {
         TDataField* number = theirs->FindField(source->DetailFieldName);
         for (theirs->First(); !theirs->Eof();) {
-            if (number && !number->IsNull() && mine->Locate(own->DetailFieldName, number->Value()))
+            if (number && !number->IsNull() && mine->Locate(own->DetailFieldName, number->Value())) {
                 CopyInto(SourceText(source));
+                if (!mine->CheckBrowseMode()) {
+                    // A row its table refuses (the sheet has said why) keeps what it
+                    // had, and the walk ends there.
+                    mine->Cancel();
+                    return;
+                }
+            }
             if (!theirs->Next())
                 break;
         }
-        mine->CheckBrowseMode();
-    } catch (const EQxError&) {
+    } catch (const EQxError& e) {
+        // A value its column cannot hold: the clerk is told, the walk ends there.
+        mine->Cancel();
+        ShowError(e.Message());
     }
 }
 
@@ -296,10 +319,18 @@ void TCopyField::IntoEveryRow(TSheetData* own, const QString& value) {
     try {
         for (mine->First(); !mine->Eof();) {
             CopyInto(value);
+            if (!mine->CheckBrowseMode()) {
+                // A row its table refuses (the sheet has said why) keeps what it had,
+                // and the walk ends there.
+                mine->Cancel();
+                return;
+            }
             if (!mine->Next())
                 break;
         }
-        mine->CheckBrowseMode();
-    } catch (const EQxError&) {
+    } catch (const EQxError& e) {
+        // A value its column cannot hold: the clerk is told, the walk ends there.
+        mine->Cancel();
+        ShowError(e.Message());
     }
 }

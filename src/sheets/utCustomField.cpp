@@ -185,6 +185,7 @@ void TCustomField::HandleOperation(const QString& name, const QVariant& value) {
         if (!ReadOnly && !editing())
             ds.Edit();
     } catch (const EQxError&) {
+        // A table that is closed or read-only takes no value; nothing to update.
     }
     if (editing())
         ForceColumnValue(column, value);
@@ -212,6 +213,8 @@ void TCustomField::ApplyDefault(const QVariant& value) {
         if (ds.Edit())
             column->SetValue(value);
     } catch (const EQxError&) {
+        // A default its column cannot hold (a text in a number column of a damaged
+        // configuration) is not applied; the clerk fills the field in.
     }
 }
 
@@ -248,6 +251,7 @@ void TCustomField::ClearValue() {
         ForceColumnValue(column, QVariant());
         ds.Post();
     } catch (const EQxError&) {
+        // A table that is closed or read-only keeps its value.
     }
 }
 
@@ -300,6 +304,8 @@ void TCustomField::CutColumn(TDataField& column) {
         // Never half a character: the cut stops before one that does not fit.
         column.SetValue(Gbk::Truncate(text, column.Size()));
     } catch (const EQxError&) {
+        // The column was just changed, so it takes a shorter text; should it refuse,
+        // the length check at the post still stops the overlong value.
     }
     column.OnChange = handler;
 }
@@ -407,6 +413,8 @@ bool TCustomField::WriteCalculated(const QVariant& value) {
             written = true;
         }
     } catch (const EQxError&) {
+        // A value its column cannot hold, or a table that is closed or read-only:
+        // nothing is written, which the caller learns from the result.
     }
     column->SetReadOnly(readOnly);
     if (written && !converted.isNull() && Sheet)

@@ -184,6 +184,7 @@ void TCustomField::ControlChange(QWidget* sender) {
         if (column->DataSet().Edit())
             column->Clear();
     } catch (const EQxError&) {
+        // A table that is closed or read-only keeps the date.
     }
 }
 

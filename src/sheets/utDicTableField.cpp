@@ -120,6 +120,7 @@ void TDicTableField::NotifyDependents(bool mainRecord) {
             if (column->DataSet().Edit())
                 ForceColumnValue(column, value);
         } catch (const EQxError&) {
+            // A table that is closed or read-only keeps its index and name columns.
         }
     }
     TCustomField::NotifyDependents(mainRecord);
@@ -175,6 +176,7 @@ void TDicTableField::HandleOperation(const QString& name, const QVariant& value)
         ForceColumnValue(GetField(InFieldName + QStringLiteral("_Name")), QVariant());
         column->OnChange = handler;
     } catch (const EQxError&) {
+        // A table that is closed or read-only keeps the value.
     }
     RunAppendOperations(QStringLiteral("OnChange"));
 }

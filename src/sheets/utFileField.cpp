@@ -1,7 +1,9 @@
 #include "utFileField.h"
 
+#include "data/utAppState.h"
 #include "data/utDataSet.h"
 #include "data/utDocLoaders.h"
+#include "data/utFileUtils.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "platform/utRegistry.h"
@@ -10,11 +12,13 @@
 #include "sheets/utSheetData.h"
 #include "sheets/utSheetHost.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -26,20 +30,12 @@ TFileOpener& Opener() {
     return opener;
 }
 
-// Copies a file over an older copy and makes the copy writable.
+// Copies a file over an older copy and makes the copy writable. The copy is written
+// beside the older one and renamed over it, so a failure keeps the older copy.
 bool CopyWritable(const QString& from, const QString& to) {
     if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
         return QFileInfo::exists(to);
-    if (!QFileInfo(from).isFile())
-        return false;
-    if (QFile::exists(to)) {
-        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
-        QFile::remove(to);
-    }
-    if (!QFile::copy(from, to))
-        return false;
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    return true;
+    return CopyFileAs(from, to);
 }
 
 } // namespace
@@ -61,7 +57,24 @@ QString CaseDocumentFolder() {
 }
 
 QString FileFieldTempFolder() {
-    return QDir::tempPath();
+    // In a folder private to this run of the program (no other user of the machine
+    // sees the copies, and they go when the program ends), one folder below it per
+    // case: the copies are named "F<RecID>_<FieldID>_<name>" and every case has RecID
+    // 1, so a copy another case left under the same name must never be shown.
+    // Should the temporary folder take no folder at all, the copies go beside it as
+    // they always could, and copying them reports what fails.
+    static QTemporaryDir run(QDir(QDir::tempPath()).filePath(QStringLiteral("ReportData-XXXXXX")));
+    if (!run.isValid()) {
+        qWarning("No private temporary folder: %s", qUtf8Printable(run.errorString()));
+        return QDir::tempPath();
+    }
+    const QByteArray caseKey =
+        QCryptographicHash::hash(AppState().CurrentRecFile.toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    const QString folder = run.filePath(QString::fromLatin1(caseKey));
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString SafeStoredName(const QString& name) {
@@ -254,6 +267,8 @@ void TFileField::ChooseFile() {
                 ds.Post();
             }
         } catch (const EQxError&) {
+            // A table that cannot take the change keeps the name; the clerk is told
+            // below that the file could not be loaded.
         }
         if (!IsDetailColumn())
             StoredName.clear();

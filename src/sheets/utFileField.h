@@ -53,7 +53,8 @@ private:
 // machine settings when set, else the report-data file's folder; then the file's
 // name without extension.
 QString CaseDocumentFolder();
-// The folder files are shown and changed in while a case is open.
+// The folder files are shown and changed in while a case is open: private to this
+// run of the program and to the open case.
 QString FileFieldTempFolder();
 // A stored file name that is a plain name (no folder part); empty otherwise.
 QString SafeStoredName(const QString& name);

@@ -1,8 +1,10 @@
 #include "utOutsideCall.h"
 
 #include "platform/qxPrompter.h"
+#include "platform/utGbk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -87,11 +89,12 @@ bool RunOutsideCall(const TOutsideCallRequest& request) {
     }
     if (request.CanLeave && !request.CanLeave())
         return false;
-    // Texts go over in the system's 8-bit code page (GBK on a Chinese Windows), so a
-    // path is one the library can open.
-    const QByteArray recFile = QDir::toNativeSeparators(request.RecFile).toLocal8Bit();
-    const QByteArray display = request.DisplayText.toLocal8Bit();
-    const QByteArray argument = OutsideCallArgument(request).toLocal8Bit();
+    // The texts go over in GBK, as the libraries expect them; the path goes in the
+    // file system's own encoding, so that the library can open it (on the Chinese
+    // Windows the libraries were written for, both are the same code page).
+    const QByteArray recFile = QFile::encodeName(QDir::toNativeSeparators(request.RecFile));
+    const QByteArray display = Gbk::Encode(request.DisplayText);
+    const QByteArray argument = Gbk::Encode(OutsideCallArgument(request));
     proc(request.WindowHandle, recFile.constData(), request.UserID, request.RecID, display.constData(),
          argument.constData(), request.InSheetID);
     if (request.ReopenAll)

@@ -405,6 +405,8 @@ bool TSheetData::DoBeforeDelete(TDataSet&) {
                     break;
             }
         } catch (const EQxError&) {
+            // A detail that is read-only keeps its rows; they go with the master
+            // row when it is saved.
         }
     }
     // Nothing is saved here: the details' deletes stay pending with the master row's,
@@ -478,6 +480,8 @@ void TSheetData::ApplyDefaultsToCurrentRow() {
             if (FDataSet->Edit())
                 column->SetValue(f->DefaultValue);
         } catch (const EQxError&) {
+            // A default its column cannot hold is not applied; the clerk fills the
+            // field in.
         }
     }
 }

@@ -17,6 +17,11 @@ enum TSheetCommand {
     cmdSaveSheet = 1000,
     cmdSaveAll = 1001,
     cmdPhrases = 1002,
+    // Of field kinds that are registered but not built here: their bar items stay hidden.
+    cmdDocCode = 1031,
+    cmdClearDocCode = 1032,
+    cmdSign = 1101,
+    cmdClearSign = 1102,
     cmdChooseFile = 1181,
     cmdClearFile = 1182,
 };

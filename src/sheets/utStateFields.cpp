@@ -112,6 +112,7 @@ void TCheckField::ControlClick(QWidget* sender) {
             if (column->DataSet().Edit())
                 ForceColumnValue(column, QStringLiteral("0"));
         } catch (const EQxError&) {
+            // A table that is closed or read-only keeps the other box's value.
         }
     }
 }

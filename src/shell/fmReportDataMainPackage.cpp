@@ -267,6 +267,7 @@ void TReportDataMainForm::UnZipBtnClick() {
     try {
         reader = std::make_unique<TPackageReader>(zipFile);
     } catch (const EQxError&) {
+        // A file that is no zip package is told below as an invalid package.
     }
     if (!reader || !reader->HasPackageComment()) {
         Prompter().Message(TMsgKind::Error, QStringLiteral("你选择报件文件包不是合法的电子报件压缩包！"),

@@ -51,17 +51,16 @@ QString BaseOf(const QString& path) {
     return path.left(qMax(0, int(path.size()) - 4));
 }
 
-// The tables a new report-data file receives, in order; only the business row's
-// failure stops the creation.
+// The tables a new report-data file receives, in order. A template table the
+// configuration lacks is left out of the file; any other failure (a full disk, a
+// damaged configuration) stops the creation with its message, so that no incomplete
+// case is made.
 void CopyTemplateTables(int bizID) {
     QSqlDatabase main = DataMain().MainConn();
     QSqlDatabase rec = DataMain().RecConn();
     auto copy = [&](const QString& table) {
-        try {
+        if (TableExists(main, table))
             CopyTable(main, rec, table, true, QStringLiteral("RecID = 0"), QString());
-        } catch (const EQxError&) {
-            // A template table the configuration lacks is left out of the file.
-        }
     };
     for (const char* table : {"toRec", "toRecAct", "toRecImpDoc", "toRecImpDocPage", "toRecPub"})
         copy(QString::fromLatin1(table));
@@ -76,9 +75,7 @@ void CopyTemplateTables(int bizID) {
         copy(sheets->Field(0)->AsString());
     TDataSetPtr bizs = OpenMain(QStringLiteral("select BizID from tcBiz"));
     for (bizs->First(); !bizs->Eof(); bizs->Next()) {
-        const QString table = QStringLiteral("tcBiz%1GroupInfo").arg(bizs->Field(0)->AsInteger());
-        if (TableExists(main, table))
-            copy(table);
+        copy(QStringLiteral("tcBiz%1GroupInfo").arg(bizs->Field(0)->AsInteger()));
     }
 }
 

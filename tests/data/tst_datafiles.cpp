@@ -62,6 +62,8 @@ private Q_SLOTS:
     void copyFailureHalfWayKeepsTheSource();
     void deleteFolderAndFiles();
     void copyIntoFolderReplacesSafely();
+    void fileNamesFromTexts_data();
+    void fileNamesFromTexts();
     void docFolderOfTheOpenCase();
     void accessAndOtherFilesAreRefused_data();
     void accessAndOtherFilesAreRefused();
@@ -182,6 +184,26 @@ void TestDataFiles::copyIntoFolderReplacesSafely() {
     QCOMPARE(QDir(dir.File("case/2009-001")).entryList(QDir::Files), QStringList{"R1_3_1_scan 1.TIF"});
 }
 
+void TestDataFiles::fileNamesFromTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "用地 报批表" << -1 << "用地 报批表";
+    QTest::newRow("separators and wildcards") << "a\\b/c:d*e?f\"g<h>i|j" << -1 << "a_b_c_d_e_f_g_h_i_j";
+    QTest::newRow("control characters") << QStringLiteral("a\tb\nc") << -1 << "a_b_c";
+    QTest::newRow("blanks at the ends") << "  表  " << -1 << "表";
+    QTest::newRow("cut") << "一二三四五" << 3 << "一二三";
+    QTest::newRow("nothing left") << "   " << -1 << "默认";
+    QTest::newRow("dots stay inside a name") << "../x" << -1 << ".._x";
+}
+
+void TestDataFiles::fileNamesFromTexts() {
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(QString, name);
+    QCOMPARE(FileNameFromText(text, QStringLiteral("默认"), maxLength), name);
+}
+
 void TestDataFiles::docFolderOfTheOpenCase() {
     AppState().CurrentRecFile = QStringLiteral("/cases/x/2009-001.mdb");
     const TDocFolder split = SplitDocFolder();
@@ -226,9 +248,8 @@ void TestDataFiles::accessAndOtherFilesAreRefused() {
 }
 
 void TestDataFiles::nwindIsRefused() {
-    const QString path = QStringLiteral(QX_SOURCE_DIR "/../shared/testdata/access/nwind.mdb");
-    if (!QFileInfo::exists(path))
-        QSKIP("the Access sample is not there");
+    // A missing sample ends the test with the paths looked at.
+    const QString path = AccessSampleFile(QStringLiteral("nwind.mdb"));
     TDataMain dm;
     try {
         dm.ConnectMain(path);

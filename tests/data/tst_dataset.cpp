@@ -10,7 +10,9 @@
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -60,7 +62,8 @@ public:
         { QSqlDatabase::database(FName, false).close(); }
         QSqlDatabase::removeDatabase(FName);
     }
-    sqlite3* Handle() const { return Sql::Handle(QSqlDatabase::database(FName, false)); }
+    QSqlDatabase Database() const { return QSqlDatabase::database(FName, false); }
+    sqlite3* Handle() const { return Sql::Handle(Database()); }
     void Exec(const QString& sql) const { Sql::Exec(Handle(), sql); }
     QVariant Scalar(const QString& sql) const {
         TSqlStatement q(Handle(), sql);
@@ -89,6 +92,7 @@ private Q_SLOTS:
     void bookmarksFollowTheRow();
     void eventsRunInOrderAndCanStop();
     void postErrorGoesToHandler();
+    void driverRunsTheProgramsSqlite();
     void rowStatesKeepOriginalValues();
     void insertShowsAtCursorAndCancelReturns();
     void clonesShareRows();
@@ -343,6 +347,18 @@ void TestDataSet::eventsRunInOrderAndCanStop() {
     QVERIFY(ds->Delete());
     QCOMPARE(log, (QStringList{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
     QCOMPARE(ds->FieldByName("DetailNum1").AsInteger(), 2);
+}
+
+void TestDataSet::driverRunsTheProgramsSqlite() {
+    // The handle the data layer takes from Qt's driver is only safe with one SQLite in
+    // the process; a Qt with its own copy would be refused at the first connection.
+    QTemporaryDir dir;
+    TDb db(dir.filePath(QStringLiteral("x.db")));
+    QVERIFY(db.Handle());
+    Sql::CheckDriverLibrary(db.Database());
+    const QString message = Sql::DriverLibraryMismatch(QStringLiteral("2010-01-01 other"));
+    QVERIFY(message.contains(QStringLiteral("2010-01-01 other")));
+    QVERIFY(message.contains(QString::fromLatin1(sqlite3_sourceid())));
 }
 
 void TestDataSet::postErrorGoesToHandler() {

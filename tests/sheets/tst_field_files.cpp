@@ -125,8 +125,20 @@ void TestFieldFiles::initTestCase() {
     QDir().mkpath(FTemp);
     QDir().mkpath(FSource);
     qputenv("TMPDIR", FTemp.toLocal8Bit());
-    QCOMPARE(FileFieldTempFolder(), QDir(FTemp).absolutePath());
+    // The copies go to a folder of this run below the temporary folder, private to its
+    // user, and to one of the open case below that.
+    AppState().CurrentRecFile = FProgram.File(QStringLiteral("cases/2009-002.mdb"));
+    const QString other = FileFieldTempFolder();
     AppState().CurrentRecFile = FProgram.File(QStringLiteral("cases/2009-001.mdb"));
+    const QString own = FileFieldTempFolder();
+    QVERIFY(own != other);
+    QCOMPARE(QFileInfo(own).absolutePath(), QFileInfo(other).absolutePath());
+    QVERIFY2(QFileInfo(own).absolutePath().startsWith(QDir(FTemp).absolutePath() + u'/'), qPrintable(own));
+    QCOMPARE(QFileInfo(QFileInfo(own).absolutePath()).permissions() &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+    QCOMPARE(FileFieldTempFolder(), own);
+    FTemp = own;
     FDocs = FProgram.File(QStringLiteral("cases/2009-001"));
     QCOMPARE(CaseDocumentFolder(), FDocs);
 }

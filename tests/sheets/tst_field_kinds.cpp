@@ -71,6 +71,8 @@ private Q_SLOTS:
     void copyBetweenMainTables();
     void copyIntoEveryDetailRow();
     void copyPairsDetailRowsByNumber();
+    void copyIntoARefusedRowIsReportedOnce_data();
+    void copyIntoARefusedRowIsReportedOnce();
     void copyFromCurrentDetailRow();
     void copyFillsEmptyTable();
     void copyFillsEmptyTableUnderMasters();
@@ -153,6 +155,44 @@ void TestFieldKinds::copyPairsDetailRowsByNumber() {
     QCOMPARE(o->DataSet()->RecNo(), 1);
     QCOMPARE(s->DataSet()->RecNo(), 3);
     QVERIFY(o->ChangeTracking && s->ChangeTracking && o->ScrollEventsEnabled() && s->ScrollEventsEnabled());
+}
+
+void TestFieldKinds::copyIntoARefusedRowIsReportedOnce_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("into every row") << "S";
+    QTest::newRow("paired by number") << "SD";
+}
+
+void TestFieldKinds::copyIntoARefusedRowIsReportedOnce() {
+    // The copied text is longer than the own column holds: the first row it goes into
+    // is refused by the sheet's length check, which says so once; that row keeps what
+    // it had, and the walk goes no further.
+    QFETCH(QString, source);
+    const QString tooLong = QStringLiteral("一二三四五六七八九十一二三四五六七八九十");
+    TStandInController c;
+    TStandInSheet* sheet = c.AddSheet(1);
+    TSheetData* o = c.AddTable(QStringLiteral("OD"), DetailDefs(QStringLiteral("C")),
+                               {{1, 1, 0, QVariant()}, {1, 2, 0, "用户"}, {1, 3, 0, QVariant()}}, sheet);
+    if (source == QLatin1String("S"))
+        c.AddTable(QStringLiteral("S"),
+                   {Col(QStringLiteral("RecID"), TFieldKind::Integer),
+                    Col(QStringLiteral("SRC"), TFieldKind::WideString, 100)},
+                   {{1, tooLong}});
+    else
+        c.AddTable(QStringLiteral("SD"),
+                   {Col(QStringLiteral("RecID"), TFieldKind::Integer),
+                    Col(QStringLiteral("DetailNum1"), TFieldKind::Integer),
+                    Col(QStringLiteral("SeniorDetailNum"), TFieldKind::Integer),
+                    Col(QStringLiteral("SRC"), TFieldKind::WideString, 100)},
+                   {{1, 1, 0, tooLong}, {1, 3, 0, tooLong}});
+    TCopyField* copy = AddCopy(sheet, o, source, 9);
+    TScriptedPrompter prompter;
+    copy->Calculate(source == QLatin1String("SD"));
+    QCOMPARE(prompter.Calls().size(), 1);
+    QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Error);
+    QCOMPARE(Column(o, QStringLiteral("C")), (QStringList{"<null>", "用户", "<null>"}));
+    QCOMPARE(o->DataSet()->State(), TDataSetState::Browse);
+    QVERIFY(o->ChangeTracking && o->ScrollEventsEnabled());
 }
 
 void TestFieldKinds::copyFromCurrentDetailRow() {

@@ -1,5 +1,6 @@
 #include "data/utDataSet.h"
 #include "platform/qxPrompter.h"
+#include "platform/utGbk.h"
 #include "sheets/fmSelect.h"
 #include "sheets/fmSetDispRecName.h"
 #include "sheets/fmSheetSearch.h"
@@ -236,10 +237,16 @@ void TestLayoutWindows::outsideCallPassesTheArgumentsInOrder() {
     QCOMPARE(reopened, 1);
     QFile out(request.RecFile + QStringLiteral(".calls"));
     QVERIFY(out.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLocal8Bit(out.readAll()).split(QLatin1Char('\n'));
-    QCOMPARE(lines.mid(0, 7), (QStringList{QStringLiteral("4242"), request.RecFile, QStringLiteral("1"),
-                                           QStringLiteral("1"), QStringLiteral("一号地块"),
-                                           QStringLiteral("CoreBizID=7;类型=宗地"), QStringLiteral("102")}));
+    // The path as the file system spells it, the texts in GBK.
+    const QList<QByteArray> lines = out.readAll().split('\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(0), QByteArray("4242"));
+    QCOMPARE(QFile::decodeName(lines.at(1)), request.RecFile);
+    QCOMPARE(lines.at(2), QByteArray("1"));
+    QCOMPARE(lines.at(3), QByteArray("1"));
+    QCOMPARE(lines.at(4), Gbk::Encode(QStringLiteral("一号地块")));
+    QCOMPARE(lines.at(5), Gbk::Encode(QStringLiteral("CoreBizID=7;类型=宗地")));
+    QCOMPARE(lines.at(6), QByteArray("102"));
 
     // "classareatable" gets the row's GroupSeniorID appended to its argument.
     request.ProcName = QStringLiteral("ClassAreaTable");

@@ -47,7 +47,8 @@ private Q_SLOTS:
     void initTestCase();
     void newCaseForEachBusiness_data();
     void newCaseForEachBusiness();
-    void businessTableFailureStopsCreation();
+    void copyFailureStopsCreation_data();
+    void copyFailureStopsCreation();
     void caseThatCannotBeShownLeavesNothing();
     void newCasesGoWhereTheyCanBeWritten();
     void otherCopyFailuresDoNot();
@@ -137,9 +138,18 @@ void TestRecFile::newCaseForEachBusiness() {
     QCOMPARE(form.WindowListEntries().size(), 1);
 }
 
-void TestRecFile::businessTableFailureStopsCreation() {
+void TestRecFile::copyFailureStopsCreation_data() {
+    QTest::addColumn<QString>("configuration");
+    QTest::newRow("business table missing") << "no_tcbiz";
+    // Not a table the configuration lacks (those are left out): one that fails as a
+    // full disk would, in the middle of the copies.
+    QTest::newRow("template table cannot be copied") << "unreadable_template_table";
+}
+
+void TestRecFile::copyFailureStopsCreation() {
+    QFETCH(QString, configuration);
     TTestProgramDir dir;
-    QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(QStringLiteral("no_tcbiz"))}), QString());
+    QCOMPARE(dir.BuildConfig({DemoDir(), DataDir(configuration)}), QString());
     // Such a configuration keeps the main window from starting; the creation itself is
     // what is tried here.
     TScriptedPrompter prompter;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <filesystem>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -190,9 +191,14 @@ bool TConfigDbBuilder::Build(const QStringList& sourceDirs, const QString& outFi
         QFile::remove(tempFile);
         return false;
     }
-    QFile::remove(outFile);
-    if (!QFile::rename(tempFile, outFile)) {
-        FError = QStringLiteral("%1: cannot replace the file").arg(outFile);
+    // Renamed over the old file in one step: a configuration database is never missing
+    // or half written, whenever the build is stopped.
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(tempFile).toStdString(),
+                            QFile::encodeName(outFile).toStdString(), ec);
+    if (ec) {
+        FError = QStringLiteral("%1: cannot replace the file (%2)")
+                     .arg(outFile, QString::fromStdString(ec.message()));
         QFile::remove(tempFile);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "fmPrnSheet.h"
 
+#include "data/utFileUtils.h"
 #include "fmPrnSelVer.h"
 #include "platform/qxError.h"
 #include "platform/qxMainHost.h"
@@ -495,10 +496,7 @@ void TPrnSheetForm::SheetSetBtnClick() {
 namespace {
 
 QString PdfName(const QString& name) {
-    QString safe = name;
-    for (const QChar c : QStringLiteral("\\/:*?\"<>|"))
-        safe.replace(c, u'_');
-    return safe.trimmed().isEmpty() ? QStringLiteral("输出表单") : safe.trimmed();
+    return FileNameFromText(name, QStringLiteral("输出表单"));
 }
 
 std::optional<QString> AskPdfFile(const QString& suggested) {
