@@ -1,5 +1,6 @@
 #include "utSheetLoaders.h"
 
+#include "dmDataMain.h"
 #include "platform/qxError.h"
 #include "utDataAccess.h"
 #include "utDocSync.h"
@@ -152,9 +153,9 @@ QString FieldValueText(sqlite3* rec, int inFieldId, int recId) {
 
 QStringList LoadFieldValues(const QList<int>& inFieldIds, int recId) {
     QStringList values;
-    // Without an open case file (the configuration alone) every value is empty.
-    const QSqlDatabase recDb = RecDb();
-    sqlite3* rec = recDb.isOpen() ? Sql::Handle(recDb) : nullptr;
+    // Without a data module or an open case file every value is empty.
+    const TDataMain* dm = TDataMain::Instance();
+    sqlite3* rec = dm && dm->RecConn().isOpen() ? Sql::Handle(dm->RecConn()) : nullptr;
     for (const int id : inFieldIds) {
         QString text;
         if (rec) {
