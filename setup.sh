@@ -3,9 +3,11 @@
 #   ./setup.sh run    install the packages, build, assemble build/program/, start the reference
 #                     review service in the background and the program (the service stops with it)
 #   ./setup.sh test   install the packages, build and run the whole test suite (CTest)
+#   ./setup.sh sanitize  build the platform, data and documents tests with clang under
+#                     AddressSanitizer and UndefinedBehaviorSanitizer and run them
 #   ./setup.sh fuzz   build the fuzz targets with clang and sanitizers and run each briefly
-# Both can be run again at any time; they only do what is missing. QX_WERROR=1 makes
-# every compiler warning of the test build an error (CI sets it).
+# All can be run again at any time; they only do what is missing. QX_WERROR=1 makes
+# every compiler warning an error (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
@@ -26,11 +28,22 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=${QX_WERROR:-OFF}
+
 configure_and_build() {
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR="${QX_WERROR:-OFF}" "$@"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" "$@"
     cmake --build "$build" -j "$jobs"
 }
+
+# The sanitizer tests and the fuzz targets share one clang build with AddressSanitizer
+# and UndefinedBehaviorSanitizer (and the fuzzers' coverage hooks, which cost the tests
+# a little time but let both runs use the same libraries).
+sanitized=${FUZZ_BUILD_DIR:-build-fuzz}
+configure_sanitized() {
+    CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" \
+        -DQX_FUZZ=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF
+}
+lsan_options="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 
 # The reference review service for the demo: its records in build/review-service,
 # listening on a free loopback port, the program folder's WSURL pointed at it. It goes
@@ -72,12 +85,21 @@ test)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ;;
+sanitize)
+    install_packages
+    configure_sanitized
+    # Only what these tests need: the data layer and its parsers, the platform's
+    # streams and formats, the documents' pages, files and images.
+    cmake --build "$sanitized" -j "$jobs" --target tests_platform tests_data tests_documents
+    cd "$sanitized"
+    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="$lsan_options" UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure -j "$jobs" -L '^(platform|data|documents)$'
+    ;;
 fuzz)
     install_packages
     seconds=${FUZZ_SECONDS:-60}
-    fb=${FUZZ_BUILD_DIR:-build-fuzz}
-    CC=clang CXX=clang++ cmake -S . -B "$fb" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQX_FUZZ=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF
+    fb=$sanitized
+    configure_sanitized
     cmake --build "$fb" -j "$jobs" --target fuzz_all
     failed=()
     for target in "$fb"/fuzz/fuzz_*; do
@@ -87,7 +109,7 @@ fuzz)
         mkdir -p "$corpus"
         [ -d "fuzz/corpus/$name" ] && cp -rn "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
         echo "== $name: ${seconds}s"
-        QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="$lsan_options" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 "$corpus" || failed+=("$name")
     done
     if [ ${#failed[@]} -gt 0 ]; then
@@ -96,7 +118,7 @@ fuzz)
     fi
     ;;
 *)
-    echo "usage: $0 run|test|fuzz" >&2
+    echo "usage: $0 run|test|sanitize|fuzz" >&2
     exit 2
     ;;
 esac
