@@ -92,8 +92,10 @@ sanitize)
     # streams and formats, the documents' pages, files and images.
     cmake --build "$sanitized" -j "$jobs" --target tests_platform tests_data tests_documents
     cd "$sanitized"
-    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="$lsan_options" UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$jobs" -L '^(platform|data|documents)$'
+    # Full stacks for every allocation: Qt's libraries keep no frame pointers, and only
+    # the whole stack names the Qt class whose own leak fuzz/lsan.supp forgives.
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="$lsan_options" \
+        UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -L '^(platform|data|documents)$'
     ;;
 fuzz)
     install_packages
