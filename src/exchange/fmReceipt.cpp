@@ -64,7 +64,8 @@ void TReceiptForm::PrintBtnClick() {
     // Printing to a file has no printer the office knows.
     if (dialog.exec() != QDialog::Accepted || printer.printerName().isEmpty())
         return;
-    // Print failures are not reported: the receipt stays on the screen to try again.
+    // A failed print is said, not passed over: the clerk would otherwise wait at the
+    // printer for a receipt that never comes. The receipt stays on the screen to try again.
     try {
         TWaitCursor wait;
         std::unique_ptr<TEditor> editor = TEditor::Create();
@@ -72,7 +73,8 @@ void TReceiptForm::PrintBtnClick() {
         editor->SetPrinter(printer.printerName());
         editor->PrintOut(printer.copyCount());
         editor->CloseDocument();
-    } catch (const EQxError&) {
+    } catch (const EQxError& e) {
+        ShowWarning(QStringLiteral("回执没有打印：") + e.Message());
     }
 }
 

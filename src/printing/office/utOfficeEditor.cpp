@@ -52,6 +52,7 @@
 #include <com/sun/star/text/XTextTableCursor.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/CloseVetoException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
@@ -232,10 +233,7 @@ TOfficeEditor::TOfficeEditor() : FImpl(std::make_unique<TImpl>()) {
 }
 
 TOfficeEditor::~TOfficeEditor() {
-    try {
-        CloseDocument();
-    } catch (const EQxError&) {
-    }
+    CloseDocument(); // handles the office's own exceptions itself
 }
 
 void TOfficeEditor::Open(const QString& fileName) {
@@ -670,7 +668,13 @@ void TOfficeEditor::CloseDocument() {
             doc->dispose();
     } catch (const lang::DisposedException&) {
         TOffice::Instance().Impl()->Lost = true;
-    } catch (const uno::Exception&) {
+    } catch (const util::CloseVetoException&) {
+        // The office still holds the document (a print job it is finishing): it closes
+        // the document itself when done, and nothing is left for us to release.
+    } catch (const uno::Exception& e) {
+        // Closing is the last step of a rendering whose result is already written; a
+        // failure here loses nothing, so it goes to the log only.
+        qWarning("closing a document in the office failed: %s", qPrintable(UnoMessage(e)));
     }
 }
 
