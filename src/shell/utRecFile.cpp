@@ -405,6 +405,17 @@ bool IsReservedName(const QFileInfo& target) {
     return true;
 }
 
+// The save dialog for a case file, as both the first save and "另存为" show it.
+TFileDialogOptions CaseFileDialog(const QString& title, const QString& folder, const QString& fileName) {
+    TFileDialogOptions options;
+    options.Title = title;
+    options.InitialDir = folder;
+    options.Filter = QStringLiteral("Access文件|*.mdb");
+    options.DefaultExt = QStringLiteral("MDB");
+    options.FileName = fileName;
+    return options;
+}
+
 bool OverwriteAllowed(const QString& file, const QString& base) {
     return (!QFileInfo::exists(base) && !QFileInfo::exists(file)) ||
            Prompter().Message(
@@ -418,12 +429,8 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
     if (!isNew)
         return QString();
     TAppState& state = AppState();
-    TFileDialogOptions options;
-    options.Title = QStringLiteral("请输入报件文件名称");
-    options.InitialDir = LastCaseFolder();
-    options.Filter = QStringLiteral("Access文件|*.mdb");
-    options.DefaultExt = QStringLiteral("MDB");
-    options.FileName = name;
+    const TFileDialogOptions options =
+        CaseFileDialog(QStringLiteral("请输入报件文件名称"), LastCaseFolder(), name);
     for (;;) {
         const auto chosen = Prompter().SaveFileName(options);
         if (!chosen)
@@ -471,12 +478,8 @@ QString LastCaseFolder() {
 
 QString SaveRecFileAs(const QString& currentFile) {
     const QFileInfo current(currentFile);
-    TFileDialogOptions options;
-    options.Title = QStringLiteral("另存为");
-    options.InitialDir = current.absolutePath();
-    options.Filter = QStringLiteral("Access文件|*.mdb");
-    options.DefaultExt = QStringLiteral("MDB");
-    options.FileName = current.fileName();
+    const TFileDialogOptions options =
+        CaseFileDialog(QStringLiteral("另存为"), current.absolutePath(), current.fileName());
     for (;;) {
         const auto chosen = Prompter().SaveFileName(options);
         if (!chosen)
