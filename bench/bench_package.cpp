@@ -21,8 +21,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +35,7 @@ namespace {
 
 struct TRun {
     double Seconds = 0;
+    double CpuSeconds = 0; // user and system time of the program: what the machine's load does not inflate
     long PeakKB = 0;
     int Status = -1;
 };
@@ -71,14 +74,17 @@ TRun Spawn(const QStringList& args, const QString& cwd = QString()) {
         return run;
     }
     int status = 0;
+    rusage usage{};
     for (;;) {
         const long peak = HighWaterKB(pid);
-        if (waitpid(pid, &status, WNOHANG) == pid)
+        if (wait4(pid, &status, WNOHANG, &usage) == pid)
             break;
         run.PeakKB = std::max(run.PeakKB, peak);
         usleep(2000);
     }
     run.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     QDir::setCurrent(oldDir);
     return run;
@@ -98,6 +104,20 @@ double ReadAll(const QString& dir) {
         }
     }
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Drops the folder's files from the page cache, so that the next run reads them from
+// the disk. Dirty pages cannot be dropped: everything is written out first.
+void Evict(const QString& dir) {
+    sync();
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const int fd = ::open(QFile::encodeName(it.next()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 qint64 FolderBytes(const QString& dir) {
@@ -165,7 +185,7 @@ int ChildMain(const QStringList& args) {
 }
 
 void Row(const char* what, const TRun& run, double base, const char* baseName) {
-    std::printf("%-34s %8.2f s %8ld KB  %6.2fx %s%s\n", what, run.Seconds, run.PeakKB,
+    std::printf("%-34s %8.2f s %7.2f s %8ld KB  %6.2fx %s%s\n", what, run.Seconds, run.CpuSeconds, run.PeakKB,
                 base > 0 ? run.Seconds / base : 0.0, baseName, run.Status == 0 ? "" : "  (FAILED)");
 }
 
@@ -194,41 +214,64 @@ int main(int argc, char** argv) {
                 qlonglong(QDir(work.filePath(QStringLiteral("A"))).count() - 2), double(bytes) / (1 << 20),
                 double(pages.first().size()) / 1024);
 
-    ReadAll(work.path()); // the same cache state for everything that follows
-    const double read =
-        std::min(ReadAll(work.filePath(QStringLiteral("A"))), ReadAll(work.filePath(QStringLiteral("A"))));
-
+    // The disk's limit is the time to read the files from the disk, so every run starts
+    // with them out of the page cache; the warm figures beside them show what is left
+    // when the disk is out of the picture (memory bandwidth and the work itself).
+    const QString folder = work.filePath(QStringLiteral("A"));
+    Evict(work.path());
+    const double readCold = ReadAll(folder) + [&] {
+        // the report-data file is read by packing too
+        QFile f(recFile);
+        f.open(QIODevice::ReadOnly);
+        QElapsedTimer t;
+        t.start();
+        f.readAll();
+        return double(t.nsecsElapsed()) / 1e9;
+    }();
+    const double readWarm = std::min(ReadAll(folder), ReadAll(folder));
+    const QStringList packArgs{self, QStringLiteral("--pack"), recFile,
+                               work.filePath(QStringLiteral("ours.zip"))};
+    const TRun packWarm = Spawn(packArgs);
+    Evict(work.path());
+    const TRun pack = Spawn(packArgs);
+    Evict(work.path());
     const TRun quarter = Spawn({self, QStringLiteral("--pack"), work.filePath(QStringLiteral("quarter.mdb")),
                                 work.filePath(QStringLiteral("quarter.zip"))});
-    const TRun pack =
-        Spawn({self, QStringLiteral("--pack"), recFile, work.filePath(QStringLiteral("ours.zip"))});
+    Evict(work.path());
     const TRun zip =
         Spawn({QStringLiteral("zip"), QStringLiteral("-r"), QStringLiteral("-q"),
                work.filePath(QStringLiteral("infozip.zip")), QStringLiteral("A.mdb"), QStringLiteral("A")},
               work.path());
+    Evict(work.path());
     const TRun zipStore =
         Spawn({QStringLiteral("zip"), QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-n"),
                QStringLiteral(".jpg"), work.filePath(QStringLiteral("infozip-n.zip")),
                QStringLiteral("A.mdb"), QStringLiteral("A")},
               work.path());
+    Evict(work.path());
     const TRun unpack = Spawn({self, QStringLiteral("--unpack"), work.filePath(QStringLiteral("ours.zip")),
                                work.filePath(QStringLiteral("out-ours"))});
+    Evict(work.path());
     const TRun unzip = Spawn({QStringLiteral("unzip"), QStringLiteral("-q"), QStringLiteral("-o"),
                               work.filePath(QStringLiteral("ours.zip")), QStringLiteral("-d"),
                               work.filePath(QStringLiteral("out-unzip"))});
 
-    std::printf("%-34s %10s %11s  %s\n", "", "time", "peak memory", "ratio");
-    std::printf("%-34s %8.2f s\n", "read the files (disk limit)", read);
-    Row("pack (ours)", pack, read, "of read");
-    Row("pack (ours), a quarter of the pages", quarter, read, "of read");
-    Row("zip -r", zip, read, "of read");
-    Row("zip -r -n .jpg (pages stored)", zipStore, read, "of read");
+    std::printf("Every run starts with the files out of the page cache, unless it says warm.\n\n");
+    std::printf("%-34s %10s %9s %11s  %s\n", "", "time", "cpu", "peak memory", "ratio");
+    std::printf("%-34s %8.2f s\n", "read the files (disk limit)", readCold);
+    std::printf("%-34s %8.2f s\n", "read the files, warm", readWarm);
+    Row("pack (ours)", pack, readCold, "of read");
+    Row("pack (ours), a quarter of the pages", quarter, readCold, "of read");
+    Row("pack (ours), warm", packWarm, readWarm, "of warm read");
+    Row("zip -r", zip, readCold, "of read");
+    Row("zip -r -n .jpg (pages stored)", zipStore, readCold, "of read");
     std::printf("%-34s %8.2fx (target: at most 1.0)\n", "ours / zip -r",
                 zip.Seconds > 0 ? pack.Seconds / zip.Seconds : 0);
-    std::printf("%-34s %8.2fx (target: at most 1.5)\n", "ours / read", read > 0 ? pack.Seconds / read : 0);
+    std::printf("%-34s %8.2fx (target: at most 1.5)\n", "ours / read",
+                readCold > 0 ? pack.Seconds / readCold : 0);
     std::printf("\n");
     Row("unpack (ours)", unpack, unzip.Seconds, "of unzip");
-    Row("unzip", unzip, read, "of read");
+    Row("unzip", unzip, readCold, "of read");
     std::printf("\npackage sizes: ours %.1f MB, zip -r %.1f MB\n",
                 double(QFileInfo(work.filePath(QStringLiteral("ours.zip"))).size()) / (1 << 20),
                 double(QFileInfo(work.filePath(QStringLiteral("infozip.zip"))).size()) / (1 << 20));
