@@ -1,9 +1,11 @@
 // Builds a sheet layout of 500 controls (20 group boxes of 12 labelled edits, combo boxes
-// and memos) from its binary stream, in both loading modes, and prints the time taken.
-// Target: under 50 ms.
+// and memos) from its binary stream, in both loading modes, shows it and waits for its
+// first paint; prints the build time (target: under 50 ms) and the time to the layout
+// on the screen.
 #include "platform/utComponentStream.h"
 #include "platform/utLayoutGraphics.h"
 #include "qxBench.h"
+#include "qxBenchPaint.h"
 #include "sheets/utFormBuilder.h"
 
 #include <QApplication>
@@ -109,6 +111,7 @@ int main(int argc, char* argv[]) {
         const std::vector<TStreamComponent> roots = Layout(sequence);
         const QByteArray stream = ComponentStream::WriteBinary(roots);
         std::vector<double> times;
+        std::vector<double> painted;
         int controls = 0;
         for (int run = 0; run < 9; ++run) {
             QWidget host;
@@ -122,13 +125,20 @@ int main(int argc, char* argv[]) {
             else
                 builder.LoadContainerStreams(stream, QByteArray());
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (!ShowAndWaitForPaint(host)) {
+                std::fprintf(stderr, "the layout was never painted\n");
+                return 1;
+            }
+            painted.push_back(double(timer.nsecsElapsed()) / 1e6);
             controls = int(builder.Controls().size());
         }
-        std::printf("%-20s %d controls (%d in the layout), %lld bytes: median %.1f ms, best %.1f ms (target "
-                    "< 50 ms)\n",
+        std::printf("%-20s %d controls (%d in the layout), %lld bytes, median of 9 runs:\n",
                     sequence ? "component sequence" : "container streams", controls, CountControls(roots),
-                    static_cast<long long>(stream.size()), Median(times),
+                    static_cast<long long>(stream.size()));
+        std::printf("  built                  %6.1f ms, best %6.1f ms (target < 50 ms)\n", Median(times),
                     *std::min_element(times.begin(), times.end()));
+        std::printf("  built and first painted %6.1f ms, best %6.1f ms\n", Median(painted),
+                    *std::min_element(painted.begin(), painted.end()));
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 namespace {
@@ -43,38 +44,73 @@ QStringList TablesOf(TDataMain& dm, int bizID) {
     return tables;
 }
 
+// Stops the benchmark on a failed step of the raw side: a comparison with work that did
+// not happen would flatter it.
+void Check(sqlite3* db, int rc, const char* what, int expected = SQLITE_OK) {
+    if (rc == expected)
+        return;
+    std::fprintf(stderr, "raw SQLite: %s failed: %s\n", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::exit(1);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
+}
+
+QString QuotedName(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 double RawCopy(const QString& config, const QString& target, const QStringList& tables, int bizID) {
     QFile::remove(target);
     QElapsedTimer timer;
     timer.start();
     sqlite3* db = nullptr;
-    sqlite3_open(target.toUtf8().constData(), &db);
-    const QByteArray attach = QStringLiteral("ATTACH DATABASE '%1' AS cfg").arg(config).toUtf8();
-    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    Check(db, sqlite3_open(target.toUtf8().constData(), &db), "open");
+    sqlite3_stmt* attach = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS cfg", -1, &attach, nullptr), "prepare ATTACH");
+    const QByteArray configPath = config.toUtf8();
+    Check(db, sqlite3_bind_text(attach, 1, configPath.constData(), -1, SQLITE_STATIC), "bind");
+    Check(db, sqlite3_step(attach), "ATTACH", SQLITE_DONE);
+    sqlite3_finalize(attach);
+    Exec(db, "BEGIN");
     for (const QString& table : tables) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(
-            db, "select sql from cfg.sqlite_schema where tbl_name = ?1 collate nocase and sql is not null",
-            -1, &stmt, nullptr);
+        Check(db,
+              sqlite3_prepare_v2(
+                  db,
+                  "select sql from cfg.sqlite_schema where tbl_name = ?1 collate nocase and sql is not null",
+                  -1, &stmt, nullptr),
+              "prepare schema query");
         const QByteArray name = table.toUtf8();
-        sqlite3_bind_text(stmt, 1, name.constData(), -1, SQLITE_STATIC);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            sqlite3_exec(db, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), nullptr, nullptr,
-                         nullptr);
+        Check(db, sqlite3_bind_text(stmt, 1, name.constData(), -1, SQLITE_STATIC), "bind");
+        int rc = 0;
+        int statements = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Exec(db, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            ++statements;
+        }
+        Check(db, rc, "schema query", SQLITE_DONE);
         sqlite3_finalize(stmt);
-        const QString filter = table == QLatin1String("tcBiz") ? QStringLiteral("BizID = %1").arg(bizID)
-                                                               : QStringLiteral("RecID = 0");
-        const QByteArray copy = QStringLiteral("insert into main.\"%1\" select * from cfg.\"%1\" where %2")
-                                    .arg(table, filter)
-                                    .toUtf8();
-        sqlite3_exec(db, copy.constData(), nullptr, nullptr, nullptr);
+        if (statements == 0) {
+            std::fprintf(stderr, "raw SQLite: the configuration has no table %s\n", name.constData());
+            std::exit(1);
+        }
+        sqlite3_stmt* copy = nullptr;
+        const bool biz = table == QLatin1String("tcBiz");
+        const QByteArray sql =
+            QStringLiteral("insert into main.%1 select * from cfg.%1 where %2 = ?1")
+                .arg(QuotedName(table), biz ? QStringLiteral("BizID") : QStringLiteral("RecID"))
+                .toUtf8();
+        Check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &copy, nullptr), sql.constData());
+        Check(db, sqlite3_bind_int(copy, 1, biz ? bizID : 0), "bind");
+        Check(db, sqlite3_step(copy), sql.constData(), SQLITE_DONE);
+        sqlite3_finalize(copy);
     }
-    sqlite3_exec(db, "insert into toRec(RecID, BizID, RecYear, RecYearNum) values(1, 1, 2003, 1)", nullptr,
-                 nullptr, nullptr);
-    sqlite3_exec(db, "insert into toRecPub(RecID, BizAliasName) values(1, 'x')", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    Exec(db, "insert into toRec(RecID, BizID, RecYear, RecYearNum) values(1, 1, 2003, 1)");
+    Exec(db, "insert into toRecPub(RecID, BizAliasName) values(1, 'x')");
+    Exec(db, "COMMIT");
+    Check(db, sqlite3_close(db), "close");
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -95,8 +131,11 @@ int main(int argc, char* argv[]) {
     const int bizID = LargestBusiness(dm);
     const QStringList tables = TablesOf(dm, bizID);
 
+    // Enough rounds, the two sides taking turns, that a busy moment of the machine
+    // moves neither the minimum nor the median of the ratio.
+    constexpr int kRuns = 25;
     QList<double> ours, raw;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         const QString path = dir.File(QStringLiteral("bench%1.mdb").arg(run));
         QElapsedTimer timer;
         timer.start();
@@ -106,12 +145,14 @@ int main(int argc, char* argv[]) {
         raw << RawCopy(dir.File(QStringLiteral("ReportData.MDB")),
                        dir.File(QStringLiteral("raw%1.mdb").arg(run)), tables, bizID);
     }
+    const double oMin = *std::min_element(ours.begin(), ours.end());
+    const double rMin = *std::min_element(raw.begin(), raw.end());
     const double o = Median(ours);
     const double r = Median(raw);
-    std::printf("new case for business %d (%lld tables), median of 7 runs\n", bizID,
-                qlonglong(tables.size()));
-    std::printf("  ours (BuildRecFile)      %8.2f ms\n", o);
-    std::printf("  raw SQLite (same copies) %8.2f ms\n", r);
-    std::printf("  ratio                    %8.2fx (target: within 2x)\n", o / r);
+    std::printf("new case for business %d (%lld tables), %d runs\n", bizID, qlonglong(tables.size()), kRuns);
+    std::printf("                           %8s    %8s\n", "minimum", "median");
+    std::printf("  ours (BuildRecFile)      %8.2f ms %8.2f ms\n", oMin, o);
+    std::printf("  raw SQLite (same copies) %8.2f ms %8.2f ms\n", rMin, r);
+    std::printf("  ratio                    %8.2fx   %8.2fx (target: within 2x)\n", oMin / rMin, o / r);
     return 0;
 }

@@ -1,8 +1,10 @@
-// Time from opening a case's sheet controller to its first sheet shown (layout built,
-// fields bound and calculated) for the demo's largest business type.
+// Time from opening a case's sheet controller to its first sheet on the screen (layout
+// built, fields bound and calculated, the window shown and painted) for every business
+// type of the demo, the largest first.
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
 #include "qxBench.h"
+#include "qxBenchPaint.h"
 #include "qxTestSupport.h"
 #include "sheets/utFieldFactory.h"
 #include "sheets/utInSheet.h"
@@ -57,7 +59,7 @@ int main(int argc, char* argv[]) {
         AppState().CurrentRecFile = path;
 
         constexpr int kRuns = 9;
-        QList<double> open, first, total;
+        QList<double> open, first, paint, total;
         int sheets = 0;
         QString firstName;
         for (int run = 0; run < kRuns; ++run) {
@@ -78,9 +80,15 @@ int main(int argc, char* argv[]) {
             }
             ctrl->SheetAt(0)->Host = &host;
             ctrl->SwitchTo(0);
+            const double built = timer.nsecsElapsed() / 1e6;
+            if (!ShowAndWaitForPaint(host)) {
+                std::fprintf(stderr, "business %d: the sheet was never painted\n", bizID);
+                return 1;
+            }
             const double shown = timer.nsecsElapsed() / 1e6;
             open << opened;
-            first << shown - opened;
+            first << built - opened;
+            paint << shown - built;
             total << shown;
             sheets = ctrl->SheetCount();
             firstName = ctrl->SheetAt(0)->SheetName();
@@ -90,7 +98,8 @@ int main(int argc, char* argv[]) {
                     bizID == businesses.first() ? " (largest)" : "", sheets, qPrintable(firstName), kRuns);
         std::printf("  Open (sheets, layouts, tables, groups) %8.2f ms\n", Median(open));
         std::printf("  first SwitchTo (layout, fields, bind)  %8.2f ms\n", Median(first));
-        std::printf("  Open to first sheet shown              %8.2f ms%s\n", Median(total),
+        std::printf("  shown and first painted                %8.2f ms\n", Median(paint));
+        std::printf("  Open to first sheet painted            %8.2f ms%s\n", Median(total),
                     bizID == businesses.first() ? " (target: under 300 ms)" : "");
         dm.CloseRec();
     }

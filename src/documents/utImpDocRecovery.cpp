@@ -13,6 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -87,6 +91,31 @@ bool ImpDocJournal::Read(const QString& folder, QString* recFile, int* recId,
     return !recFile->isEmpty();
 }
 
+QString ImpDocJournal::BaseFolder() {
+#ifdef Q_OS_UNIX
+    // The temporary folder is shared by every account on the machine.
+    const uint owner = ::getuid();
+    const QString path = QDir::tempPath() + QStringLiteral("/ImpDoc-") + QString::number(owner);
+#else
+    // The temporary folder is the user's own.
+    const QString path = QDir::tempPath() + QStringLiteral("/ImpDoc");
+#endif
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QDir().mkdir(path, own); // an existing folder is checked below like a new one
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return QString();
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != owner)
+        return QString();
+    // A folder of ours that others may enter (made by an older version) is closed.
+    if ((info.permissions() & ~(own | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)) &&
+        !QFile::setPermissions(path, own))
+        return QString();
+#endif
+    return path;
+}
+
 std::unique_ptr<QLockFile> ImpDocJournal::Lock(const QString& folder) {
     auto lock = std::make_unique<QLockFile>(folder + u'/' + LockName());
     // Only a dead owner makes a lock stale, however long a window stays open.
@@ -102,7 +131,10 @@ TImpDocRecovery::TImpDocRecovery(const QString& recFile, int recId) {
     if (recFile.isEmpty())
         return;
     const QString file = SameFile(recFile);
-    const QDir base(QDir::tempPath() + QStringLiteral("/ImpDoc"));
+    const QString baseFolder = ImpDocJournal::BaseFolder();
+    if (baseFolder.isEmpty())
+        return;
+    const QDir base(baseFolder);
     const QStringList folders = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : folders) {
         const QString path = base.filePath(name);

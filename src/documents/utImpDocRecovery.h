@@ -25,6 +25,13 @@ struct TImpDocJournalPage {
 
 namespace ImpDocJournal {
 
+// The folder the working folders live in: one per user, below the temporary folder,
+// made by this user and closed to everyone else, so that no other account can plant
+// a folder, a journal or a page there or read a case's pages. Empty when no such
+// folder can be had (then a work set keeps its pages in a temporary folder of its
+// own, which nothing recovers).
+QString BaseFolder();
+
 // File names inside a working folder.
 QString JournalName();
 QString LockName();
@@ -43,7 +50,7 @@ std::unique_ptr<QLockFile> Lock(const QString& folder);
 // The folders found are locked while the object lives, so no other window takes them.
 class TImpDocRecovery {
 public:
-    // Looks in the working folders below the temporary folder.
+    // Looks in the working folders below BaseFolder().
     TImpDocRecovery(const QString& recFile, int recId);
     ~TImpDocRecovery();
     TImpDocRecovery(const TImpDocRecovery&) = delete;

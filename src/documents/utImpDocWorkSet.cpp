@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -86,12 +87,12 @@ TImpDocWorkSet::TImpDocWorkSet(const TRecItem& item, int userId) {
         // Without a readable option there is no limit.
         FMaxFileSizeMB = 0;
     }
-    // Every work set copies pages into a folder of its own below "ImpDoc": all cases
-    // are RecID 1, so page file names repeat from case to case, and a shared folder
-    // would show (and, after an image edit, store) a leftover copy of another case's
-    // page under the same name.
-    const QString base = QDir::tempPath() + QStringLiteral("/ImpDoc");
-    if (QDir().mkpath(base)) {
+    // Every work set copies pages into a folder of its own: all cases are RecID 1, so
+    // page file names repeat from case to case, and a shared folder would show (and,
+    // after an image edit, store) a leftover copy of another case's page under the
+    // same name.
+    const QString base = ImpDocJournal::BaseFolder();
+    if (!base.isEmpty()) {
         for (int attempt = 0; attempt < 5 && FWorkFolder.isEmpty(); ++attempt) {
             const QString name = QUuid::createUuid().toString(QUuid::Id128).left(16);
             if (QDir(base).mkdir(name)) {
@@ -101,8 +102,13 @@ TImpDocWorkSet::TImpDocWorkSet(const TRecItem& item, int userId) {
             }
         }
     }
-    if (FWorkFolder.isEmpty())
-        FWorkFolder = QDir::tempPath();
+    if (FWorkFolder.isEmpty()) {
+        // Still private, but gone with the work set: these pages cannot be recovered.
+        FPrivateFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ImpDoc-XXXXXX"));
+        if (!FPrivateFolder->isValid())
+            throw EQxError(QStringLiteral("没有可用的临时文件夹：%1").arg(FPrivateFolder->errorString()));
+        FWorkFolder = FPrivateFolder->path();
+    }
 }
 
 TImpDocWorkSet::~TImpDocWorkSet() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLockFile;
+class QTemporaryDir;
 
 // One line of the documents window's document list: a present document, or a
 // configured document type the case does not have yet (unticked and disabled until
@@ -279,6 +280,7 @@ private:
     bool FOwnWorkFolder = false;
     // Held while the set lives: the working folder's owner is alive.
     std::unique_ptr<QLockFile> FLock;
+    std::unique_ptr<QTemporaryDir> FPrivateFolder; // only when BaseFolder() cannot be had
     QString FRecFile;
     bool FClosed = false;
 

@@ -19,6 +19,10 @@
 #include <iostream>
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 QByteArray Picture(QColor colour, const char* format) {
@@ -91,6 +95,7 @@ private slots:
     void killedChildsPagesComeBack();
     void declinedPagesAreDeleted();
     void liveWindowsAndCleanClosesAreLeftAlone();
+    void workingFoldersArePrivateToTheUser();
 
 private:
     QTemporaryDir FTemp;
@@ -225,6 +230,63 @@ void TestImpDocRecovery::liveWindowsAndCleanClosesAreLeftAlone() {
         TImpDocRecovery other(F->RecFolder + QStringLiteral("/b.mdb"), 1);
         QCOMPARE(other.PageCount(), 0);
     }
+}
+
+void TestImpDocRecovery::workingFoldersArePrivateToTheUser() {
+#ifndef Q_OS_UNIX
+    QSKIP("the temporary folder is shared between accounts only on Unix");
+#else
+    const QString base = ImpDocJournal::BaseFolder();
+    QCOMPARE(base, QDir::tempPath() + QStringLiteral("/ImpDoc-") + QString::number(::getuid()));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    {
+        TImpDocWorkSet set(F->Item(), 1);
+        QCOMPARE(QFileInfo(set.WorkFolder()).absolutePath(), base);
+        QCOMPARE(QFileInfo(base).permissions() & others, QFile::Permissions());
+    }
+    // A folder left open to others by an older version is closed again.
+    QVERIFY(QFile::setPermissions(base, QFile::Permissions(0x7777)));
+    {
+        TImpDocWorkSet set(F->Item(), 1);
+        QCOMPARE(QFileInfo(set.WorkFolder()).absolutePath(), base);
+        QCOMPARE(QFileInfo(base).permissions() & others, QFile::Permissions());
+    }
+    // A link planted under the name (by anyone: the temporary folder is shared) is not
+    // followed: pages go to a private folder of the work set's own, the planted
+    // folder gets nothing, and recovery looks at nothing there.
+    QVERIFY(QDir(base).removeRecursively());
+    QTemporaryDir planted;
+    QVERIFY(QDir(planted.path()).mkdir(QStringLiteral("0123456789abcdef")));
+    const QString plantedJournalFolder = planted.filePath(QStringLiteral("0123456789abcdef"));
+    QVERIFY(ImpDocJournal::Write(
+        plantedJournalFolder, F->RecFile, 1,
+        {TImpDocJournalPage{1, 1, QStringLiteral("身份证明"), QString(), QStringLiteral("x.png")}}));
+    TDocCaseFixture::WriteFile(plantedJournalFolder + QStringLiteral("/x.png"), Picture(Qt::red, "PNG"));
+    QVERIFY(QFile::link(planted.path(), base));
+    QCOMPARE(ImpDocJournal::BaseFolder(), QString());
+    {
+        TImpDocRecovery recovery(F->RecFile, 1);
+        QCOMPARE(recovery.PageCount(), 0);
+    }
+    QString folder;
+    {
+        TImpDocWorkSet set(F->Item(), 1);
+        QCOMPARE(set.Open(), 0);
+        folder = set.WorkFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(!folder.startsWith(base));
+        QVERIFY(!folder.startsWith(planted.path()));
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+        TDocCaseFixture::WriteFile(Sources.filePath(QStringLiteral("y.png")), Picture(Qt::red, "PNG"));
+        set.AddPagesFromFiles(set.FindDocument(1), {Sources.filePath(QStringLiteral("y.png"))});
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    }
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(QDir(planted.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("0123456789abcdef")});
+    QVERIFY(QFile::remove(base));
+#endif
 }
 
 int main(int argc, char** argv) {

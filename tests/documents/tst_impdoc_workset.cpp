@@ -3,6 +3,7 @@
 
 #include "data/utSortUtils.h"
 #include "documents/utImpDocFiles.h"
+#include "documents/utImpDocRecovery.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
@@ -443,7 +444,7 @@ void TestImpDocWorkSet::closeDeletesWorkingCopies() {
     auto w = std::make_unique<TImpDocWorkSet>(F->Item(), 1);
     QCOMPARE(w->Open(), 0);
     const QString folder = w->WorkFolder();
-    QVERIFY(folder.startsWith(QDir::tempPath() + QStringLiteral("/ImpDoc/")));
+    QCOMPARE(QFileInfo(folder).absolutePath(), ImpDocJournal::BaseFolder());
     // Each set has a folder of its own.
     TImpDocWorkSet other(F->Item(), 1);
     QVERIFY(other.WorkFolder() != folder);
