@@ -1,4 +1,5 @@
 #include "utSheetLoaders.h"
+#include "data/utFieldKindCodes.h"
 
 #include "dmDataMain.h"
 #include "platform/qxError.h"
@@ -27,31 +28,31 @@ QString GroupInfoTable(sqlite3* rec, int bizId) {
 
 QString FieldClassName(int fieldTypeId, int dataTypeId) {
     switch (fieldTypeId) {
-    case 101:
+    case fkPlain:
         return dataTypeId == 8 ? QStringLiteral("TImageField") : QStringLiteral("TCustomField");
-    case 104:
+    case fkNumCalc:
         return QStringLiteral("TNumCalField");
-    case 105:
+    case fkFunCalc:
         return QStringLiteral("TFunCalField");
-    case 106:
+    case fkStrCalc:
         return QStringLiteral("TStrCalField");
-    case 108:
+    case fkBrowse:
         return QStringLiteral("TBrowseField");
-    case 109:
+    case fkCopy:
         return QStringLiteral("TCopyField");
-    case 113:
+    case fkSysDate:
         return QStringLiteral("TSysDateField");
-    case 115:
+    case fkBrowseDetail:
         return QStringLiteral("TBrowseDetailField");
-    case 118:
+    case fkFile:
         return QStringLiteral("TFileField");
-    case 123:
+    case fkCheck:
         return QStringLiteral("TCheckField");
-    case 124:
+    case fkDicTable:
         return QStringLiteral("TDicTableField");
-    case 160:
+    case fkImpDocCheck:
         return QStringLiteral("TImpDocCheckField");
-    case 161:
+    case fkImpDocProperty:
         return QStringLiteral("TImpDocPropertyField");
     default:
         return QStringLiteral("TCustomField");

@@ -1,5 +1,6 @@
 #include "utPlainLayout.h"
 
+#include "data/utFieldKindCodes.h"
 #include "sheets/utCustomField.h"
 
 namespace {
@@ -27,7 +28,7 @@ TStreamComponent Component(const QString& className, const QString& name, int le
 }
 
 bool IsDetailTable(const TCustomField* f) {
-    return f->InFieldTypeID == 102 || f->InFieldTypeID == 116;
+    return f->InFieldTypeID == fkDetailTable || f->InFieldTypeID == fkDetailTable2;
 }
 
 } // namespace
@@ -50,7 +51,7 @@ std::vector<TStreamComponent> PlainLayout(const QList<TCustomField*>& fields) {
             control = Component(QStringLiteral("TDBGrid"), QStringLiteral("grdPlain%1").arg(n), kControlLeft,
                                 top, kControlWidth + 120, kGridHeight);
             top += kGridHeight + 8;
-        } else if (f->InFieldTypeID == 123) {
+        } else if (f->InFieldTypeID == fkCheck) {
             control = Component(QStringLiteral("TDBCheckBox"), QStringLiteral("chkPlain%1").arg(n),
                                 kControlLeft, top, kControlWidth, 21);
             control.Properties.push_back({QStringLiteral("Caption"), TStreamValue::FromString(caption)});

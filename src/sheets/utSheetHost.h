@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/utFieldKindCodes.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -24,25 +26,6 @@ enum TSheetCommand {
     cmdClearSign = 1102,
     cmdChooseFile = 1181,
     cmdClearFile = 1182,
-};
-
-// Kinds of field (InFieldTypeID) the field and sheet-data code tests for.
-enum TFieldKindCode {
-    fkPlain = 101,
-    fkDetailTable = 102,
-    fkNumCalc = 104,
-    fkFunCalc = 105,
-    fkStrCalc = 106,
-    fkBrowse = 108,
-    fkCopy = 109,
-    fkSysDate = 113,
-    fkBrowseDetail = 115,
-    fkDetailTable2 = 116,
-    fkFile = 118,
-    fkCheck = 123,
-    fkDicTable = 124,
-    fkImpDocCheck = 160,
-    fkImpDocProperty = 161,
 };
 
 // What fields and sheet data see of the sheet that owns them. The sheet of the case
