@@ -45,6 +45,8 @@ private:
     static std::shared_ptr<TRptSection> Report(const QString& text);
     static TDataSetPtr Rows(const QStringList& columns, const QList<QVariantList>& rows,
                             const QList<TFieldKind>& kinds = {});
+    // The report printed over the rows as its main pipeline "p".
+    static TReportDocument Generate(const std::shared_ptr<TRptSection>& report, TDataSet* rows);
     static QStringList AllText(const TReportDocument& doc, bool overPrint = false);
     static const TRptItem* FindText(const TReportDocument& doc, int page, const QString& text);
 };
@@ -73,6 +75,13 @@ TDataSetPtr TReportEngineTest::Rows(const QStringList& columns, const QList<QVar
     ds->AcceptChanges();
     ds->First();
     return ds;
+}
+
+TReportDocument TReportEngineTest::Generate(const std::shared_ptr<TRptSection>& report, TDataSet* rows) {
+    TReportEngine engine(report);
+    engine.AddPipeline(QStringLiteral("p"), rows);
+    engine.MainPipeline = QStringLiteral("p");
+    return engine.Generate();
 }
 
 QStringList TReportEngineTest::AllText(const TReportDocument& doc, bool overPrint) {
@@ -194,10 +203,7 @@ object R: TqrReport
 end)"));
     const QString longText = QString(60, QChar(0x5730)); // 60 × 地 in a 40 mm box
     TDataSetPtr rows = Rows({"TEXT"}, {{longText}, {"短"}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     QCOMPARE(doc.PageCount(), 1);
     const TRptPage& page = doc.Pages[0];
     const TRptItem* memo = nullptr;
@@ -278,10 +284,7 @@ end)"));
     for (int i = 1; i <= 60; ++i)
         data << QVariantList{QString::number(i)};
     TDataSetPtr rows = Rows({"N"}, data);
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     // Content: 297 - 10 - 10 - 12 (footer) = 265 mm; page 1 after header, title and
     // column header: 265 - 48 = 217 → 21 rows; later pages 265 - 18 = 247 → 24 rows.
     QCOMPARE(doc.PageCount(), 3);
@@ -340,10 +343,7 @@ object R: TqrReport
 end)"));
     TDataSetPtr rows =
         Rows({"YT", "BH"}, {{"住宅", "A1"}, {"住宅", "A2"}, {"商服", "B1"}, {"工业", "C1"}, {"工业", "C2"}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     QCOMPARE(AllText(doc), (QStringList{"用途：住宅", "A1", "A2", "住宅小计", "用途：商服", "B1", "商服小计",
                                         "用途：工业", "C1", "C2", "工业小计"}));
     QVERIFY(rows->Sort().isEmpty());
@@ -432,10 +432,7 @@ object R: TqrReport
   end
 end)"));
     TDataSetPtr rows = Rows({"N"}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     // 297 - 30 margins - 10 footer = 257 mm: two rows a page.
     QCOMPARE(doc.PageCount(), 3);
     QVERIFY(doc.PageText(0).contains("第 1 页 共 3 页"));
@@ -471,10 +468,7 @@ object R: TqrReport
   end
 end)"));
     TDataSetPtr rows = Rows({"SQR"}, {{"张三"}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     QCOMPARE(doc.PageText(0), (QStringList{"申请人", "张三"}));
     QCOMPARE(doc.PageText(0, true), (QStringList{"张三"}));
     // Painting leaves the form's parts out too: over a white page only the value's pixels change.
@@ -519,10 +513,7 @@ object R: TqrReport
   end
 end)"));
     TDataSetPtr rows = Rows({"SQR"}, {});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     QCOMPARE(doc.PageCount(), 1);
     QCOMPARE(doc.PageText(0), QStringList{"申请人"});
     // A report told to print nothing without rows makes no page.
@@ -554,10 +545,7 @@ end)"));
     for (int i = 1; i <= 80; ++i)
         paragraphs << QStringLiteral("第%1行").arg(i);
     TDataSetPtr rows = Rows({"T"}, {{paragraphs.join(u'\n')}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     // 80 lines of 4.445 mm = 356 mm: over two pages, nothing lost, nothing twice.
     QCOMPARE(doc.PageCount(), 2);
     QCOMPARE(AllText(doc), paragraphs);
@@ -595,10 +583,7 @@ object R: TqrReport
   end
 end)"));
     TDataSetPtr rows = Rows({"N"}, {{"1"}, {"2"}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     QCOMPARE(doc.PageCount(), 3);
     QCOMPARE(doc.PageText(0), QStringList{"封面"});
     QCOMPARE(doc.PageText(1), (QStringList{"1", "2"}));
@@ -624,10 +609,7 @@ object R: TqrReport
   end
 end)"));
     TDataSetPtr rows = Rows({"N"}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     // Two rows per column, two columns per page of 277 mm: 1,2 left, 3,4 right, 5 on page 2.
     QCOMPARE(doc.PageCount(), 2);
     QCOMPARE_MM(FindText(doc, 0, "1")->Box.left(), 20.0);
@@ -796,10 +778,7 @@ end)"));
     TDataSetPtr rows =
         Rows({"JE", "MJ", "RQ"}, {{1234.5, 12345.678, QDateTime(QDate(2024, 3, 5), QTime(0, 0))}},
              {TFieldKind::Bcd, TFieldKind::Float, TFieldKind::DateTime});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     QCOMPARE(doc.PageText(0),
              (QStringList{"壹仟贰佰叁拾肆元伍角", "12,345.68", "2024年3月5日", "2024-03-05"}));
 }
@@ -835,10 +814,7 @@ object R: TqrReport
 end)")
                              .arg(hex));
     TDataSetPtr rows = Rows({"TU"}, {{png}}, {TFieldKind::Blob});
-    TReportEngine engine(report);
-    engine.AddPipeline(QStringLiteral("p"), rows.get());
-    engine.MainPipeline = QStringLiteral("p");
-    const TReportDocument doc = engine.Generate();
+    const TReportDocument doc = Generate(report, rows.get());
     int images = 0;
     for (const TRptItem& item : doc.Pages[0].Items) {
         if (item.Kind != TRptItemKind::Image)
