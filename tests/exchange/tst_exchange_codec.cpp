@@ -42,6 +42,9 @@ private Q_SLOTS:
     void faultsAndBrokenAnswers_data();
     void faultsAndBrokenAnswers();
     void xmlWithDtdIsRefused();
+    void longTextsAreReadExactly_data();
+    void longTextsAreReadExactly();
+    void uploadChunkIsReadBackExactly();
     void descriptionNamesTheAddress();
     void descriptionWithoutTheServiceIsRefused();
     void receiveRecords_data();
@@ -270,6 +273,106 @@ void TestExchangeCodec::xmlWithDtdIsRefused() {
     } catch (const EExchangeError& e) {
         QCOMPARE(e.Kind(), EExchangeError::BadAnswer);
     }
+}
+
+void TestExchangeCodec::longTextsAreReadExactly_data() {
+    // Megabytes of Base64 text, as a chunk of an upload carries, around every kind of
+    // markup that can stand next to it; the expected texts are written out by hand.
+    QByteArray raw(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (qsizetype i = 0; i < raw.size(); ++i)
+        raw[i] = char((i * 131 + i / 977) & 0xff);
+    const QByteArray b = raw.toBase64();
+    QByteArray lines; // broken into lines of 76, as mail writers do
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        lines += b.mid(i, 76) + "\n";
+    QByteArray crlf = lines;
+    crlf.replace("\n", "\r\n");
+    const QString text = QString::fromLatin1(b);
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("attribute");
+    QTest::newRow("one element") << head + "<r><a>" + b + "</a></r>"
+                                 << "a" << text << QString();
+    QTest::newRow("no declaration") << "<a>" + b + "</a>"
+                                    << "a" << text << QString();
+    QTest::newRow("broken into lines") << "<r><a>\n" + lines + "</a></r>"
+                                       << "a" << QString::fromLatin1("\n" + lines) << QString();
+    QTest::newRow("line ends read as line feeds") << head + "<r><a>" + crlf + "</a></r>"
+                                                  << "a" << QString::fromLatin1(lines) << QString();
+    QTest::newRow("around a child") << head + "<r>" + b + "<c>x</c>" + b.left(20000) + "</r>"
+                                    << "r" << text + text.left(20000) << QString();
+    QTest::newRow("child keeps its own") << head + "<r>" + b + "<c>x</c>" + b + "</r>"
+                                         << "c" << QStringLiteral("x") << QString();
+    QTest::newRow("after an empty element") << "<r><e/>" + b + "</r>"
+                                            << "r" << text << QString();
+    QTest::newRow("reference next to it") << "<a>" + b + "&amp;&#65;</a>"
+                                          << "a" << text + QStringLiteral("&A") << QString();
+    QTest::newRow("comment next to it") << "<a>" + b + "<!-- x -->" + b.left(3) + "</a>"
+                                        << "a" << text + text.left(3) << QString();
+    QTest::newRow("inside a comment") << "<a>x<!-- " + b + " --></a>"
+                                      << "a" << QStringLiteral("x") << QString();
+    QTest::newRow("cdata next to it") << "<a>" + b + "<![CDATA[<y>]]></a>"
+                                      << "a" << text + QStringLiteral("<y>") << QString();
+    QTest::newRow("processing instruction next to it") << "<a>" + b + "<?pi x?>z</a>"
+                                                       << "a" << text + QStringLiteral("z") << QString();
+    QTest::newRow("tag end inside an attribute") << "<r><a t=\"1>2\" u='/'>" + b + "</a></r>"
+                                                 << "a" << text << QStringLiteral("1>2");
+    QTest::newRow("non-ASCII next to it") << "<a>" + b + "\xe4\xb8\xad</a>"
+                                          << "a" << text + QStringLiteral("\u4e2d") << QString();
+    QTest::newRow("before the root") << b + "<r/>" << QString() << QString() << QString();
+    QTest::newRow("after the root") << "<r/>" + b << QString() << QString() << QString();
+    QTest::newRow("never closed") << "<r><a>" + b << QString() << QString() << QString();
+    QTest::newRow("closed twice") << "<r><a>" + b + "</a></a>" << QString() << QString() << QString();
+    QTest::newRow("mismatched") << "<r><a>" + b + "</b></r>" << QString() << QString() << QString();
+    QTest::newRow("with a document type")
+        << "<!DOCTYPE r><r>" + b + "</r>" << QString() << QString() << QString();
+}
+
+void TestExchangeCodec::longTextsAreReadExactly() {
+    QFETCH(QByteArray, document);
+    QFETCH(QString, element);
+    QFETCH(QString, expected);
+    QFETCH(QString, attribute);
+    QString why;
+    const std::unique_ptr<TXmlElement> root = ParseXml(document, &why);
+    if (element.isEmpty()) {
+        QVERIFY(!root);
+        QVERIFY(!why.isEmpty());
+        return;
+    }
+    QVERIFY2(root, qPrintable(why));
+    const QList<const TXmlElement*> found = root->Descendants(element);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.front()->Text.size(), expected.size());
+    QVERIFY(found.front()->Text == expected);
+    if (!attribute.isEmpty())
+        QCOMPARE(found.front()->Attribute(QStringLiteral("t")), attribute);
+    // The same document as text reads the same.
+    const std::unique_ptr<TXmlElement> again = ParseXml(QString::fromUtf8(document), &why);
+    QVERIFY2(again, qPrintable(why));
+    QVERIFY(again->Descendants(element).front()->Text == expected);
+}
+
+void TestExchangeCodec::uploadChunkIsReadBackExactly() {
+    // A whole chunk of an upload as the client sends it and the service reads it.
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 7 + i / 251) & 0xff);
+    const QByteArray body =
+        BuildSoapRequest(kNs, Op("ReportUploadChunk"),
+                         {TSoapValue::Str(QStringLiteral("330000")), TSoapValue::AsciiStr(chunk.toBase64()),
+                          TSoapValue::Long(1048576), TSoapValue::Str(QStringLiteral("a-1.zip")),
+                          TSoapValue::Long(3 * 1048576), TSoapValue::Str(QStringLiteral("'单位','330106'")),
+                          TSoapValue::Long(1), TSoapValue::Str(QStringLiteral("<r/>"))});
+    const TSoapRequest request = ReadSoapRequest(body, kNs);
+    QCOMPARE(request.Values.size(), 8);
+    QCOMPARE(QByteArray::fromBase64(request.Values.at(1).AsText().toLatin1()), chunk);
+    QCOMPARE(request.Values.at(2).Number, 1048576);
+    QCOMPARE(request.Values.at(5).AsText(), QStringLiteral("'单位','330106'"));
+    QCOMPARE(request.Values.at(7).AsText(), QStringLiteral("<r/>"));
 }
 
 void TestExchangeCodec::descriptionNamesTheAddress() {

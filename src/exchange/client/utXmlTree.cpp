@@ -2,12 +2,150 @@
 
 #include <QXmlStreamReader>
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 constexpr int kMaxDepth = 256;
 constexpr qint64 kMaxElements = 1000000;
 
-std::unique_ptr<TXmlElement> Parse(QXmlStreamReader& reader, QString* error) {
+// The stream reader takes a document apart one character at a time and collects
+// character data the same way: on a chunk of an upload (a megabyte and more of Base64
+// text in one element) that is nearly all of the time spent on a request. Long runs
+// of plain Base64 text between two tags are therefore taken out before the reader
+// sees the document and given to their element directly: such a run holds nothing
+// the reader would change (no markup, no reference, no carriage return to
+// normalise), so the element's text is the same either way, and the reader still
+// checks every piece of markup around it.
+constexpr qsizetype kLongText = 16384;
+
+struct TLongText {
+    qint64 AfterTag; // the run follows this many start and end tags
+    qsizetype From;  // where it stands in the document
+    qsizetype Length;
+};
+
+bool IsPlainTextByte(uchar c) {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = true;
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = true;
+        for (const char c : {'+', '/', '=', ' ', '\n', '\t'})
+            t[uchar(c)] = true;
+        return t;
+    }();
+    return table[c];
+}
+
+qsizetype Find(const QByteArray& bytes, const char* what, qsizetype from) {
+    return bytes.indexOf(what, from);
+}
+
+// Finds the long runs of a UTF-8 document and the document without them. False (and
+// the document is read as it stands) when there is none, or when the document holds
+// anything this coarse look does not follow: another encoding, a document type
+// declaration, unterminated markup. The reader then judges it on its own.
+bool CutLongTexts(const QByteArray& bytes, QByteArray& rest, std::vector<TLongText>& cuts) {
+    const qsizetype n = bytes.size();
+    if (n < kLongText)
+        return false;
+    const char* p = bytes.constData();
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (i >= n || p[i] != '<')
+        return false;
+    if (QByteArrayView(p + i, n - i).startsWith("<?xml")) {
+        const qsizetype end = Find(bytes, "?>", i);
+        if (end < 0)
+            return false;
+        const QByteArray declaration = bytes.sliced(i, end - i).toLower();
+        if (declaration.contains("encoding") && !declaration.contains("\"utf-8\"") &&
+            !declaration.contains("'utf-8'"))
+            return false;
+    }
+    qint64 tags = 0;
+    int depth = 0;
+    bool afterTag = false; // the last markup was a start or end tag
+    while (i < n) {
+        if (p[i] != '<') {
+            const void* next = std::memchr(p + i, '<', size_t(n - i));
+            const qsizetype end = next ? static_cast<const char*>(next) - p : n;
+            // Only a run between two tags: then it is all the text between them and
+            // its place among the element's other text is never in doubt.
+            if (afterTag && depth > 0 && end + 1 < n && end - i >= kLongText && p[end + 1] != '!' &&
+                p[end + 1] != '?') {
+                bool plain = true;
+                for (qsizetype k = i; k < end && plain; ++k)
+                    plain = IsPlainTextByte(uchar(p[k]));
+                if (plain)
+                    cuts.push_back({tags, i, end - i});
+            }
+            i = end;
+            continue;
+        }
+        const QByteArrayView at(p + i, n - i);
+        qsizetype end = -1;
+        afterTag = false;
+        if (at.startsWith("<!--")) {
+            end = Find(bytes, "-->", i + 4);
+            end = end < 0 ? -1 : end + 3;
+        } else if (at.startsWith("<![CDATA[")) {
+            end = Find(bytes, "]]>", i + 9);
+            end = end < 0 ? -1 : end + 3;
+        } else if (at.startsWith("<!")) {
+            return false;
+        } else if (at.startsWith("<?")) {
+            end = Find(bytes, "?>", i + 2);
+            end = end < 0 ? -1 : end + 2;
+        } else {
+            // A start or end tag; a '>' inside a quoted attribute value does not end it.
+            char quote = 0;
+            for (qsizetype k = i + 1; k < n; ++k) {
+                if (quote) {
+                    if (p[k] == quote)
+                        quote = 0;
+                } else if (p[k] == '"' || p[k] == '\'') {
+                    quote = p[k];
+                } else if (p[k] == '>') {
+                    end = k + 1;
+                    break;
+                }
+            }
+            if (end > 0) {
+                afterTag = true;
+                if (p[i + 1] == '/') {
+                    ++tags;
+                    --depth;
+                } else if (p[end - 2] == '/') {
+                    tags += 2;
+                } else {
+                    ++tags;
+                    ++depth;
+                }
+            }
+        }
+        if (end < 0)
+            return false;
+        i = end;
+    }
+    if (cuts.empty())
+        return false;
+    rest.reserve(n);
+    qsizetype from = 0;
+    for (const TLongText& cut : cuts) {
+        rest.append(p + from, cut.From - from);
+        from = cut.From + cut.Length;
+    }
+    rest.append(p + from, n - from);
+    return true;
+}
+
+std::unique_ptr<TXmlElement> Parse(QXmlStreamReader& reader, QString* error, const char* source = nullptr,
+                                   const std::vector<TLongText>& cuts = {}) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -17,6 +155,15 @@ std::unique_ptr<TXmlElement> Parse(QXmlStreamReader& reader, QString* error) {
     TXmlElement* current = nullptr;
     int depth = 0;
     qint64 count = 0;
+    qint64 tags = 0;
+    auto nextCut = cuts.begin();
+    // A run taken out goes to the element open after its tag.
+    auto takeCuts = [&] {
+        ++tags;
+        for (; nextCut != cuts.end() && nextCut->AfterTag == tags; ++nextCut)
+            if (current)
+                current->Text += QLatin1String(source + nextCut->From, nextCut->Length);
+    };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -43,11 +190,13 @@ std::unique_ptr<TXmlElement> Parse(QXmlStreamReader& reader, QString* error) {
                 current->Children.push_back(std::move(element));
             }
             current = raw;
+            takeCuts();
             break;
         }
         case QXmlStreamReader::EndElement:
             --depth;
             current = current ? current->Parent : nullptr;
+            takeCuts();
             break;
         case QXmlStreamReader::Characters:
             if (current)
@@ -125,6 +274,12 @@ QList<const TXmlElement*> TXmlElement::ChildElements() const {
 }
 
 std::unique_ptr<TXmlElement> ParseXml(const QByteArray& bytes, QString* error) {
+    QByteArray rest;
+    std::vector<TLongText> cuts;
+    if (CutLongTexts(bytes, rest, cuts)) {
+        QXmlStreamReader reader(rest);
+        return Parse(reader, error, bytes.constData(), cuts);
+    }
     QXmlStreamReader reader(bytes);
     return Parse(reader, error);
 }
