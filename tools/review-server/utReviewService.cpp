@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -29,6 +31,48 @@ void AppendBytes(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size())
         throw EReviewFault(false, QStringLiteral("The service cannot store the package: ") + f.errorString());
+}
+
+// Qt's decoder takes one character at a time, which is most of the work left on a
+// chunk of an upload. Our client sends a chunk as unbroken Base64 in groups of four,
+// read here a group at a time; anything else (line breaks, a stray character) is
+// left to Qt's decoder, which also judges it.
+std::optional<QByteArray> DecodeUnbrokenBase64(QByteArrayView text) {
+    static const std::array<qint8, 256> value = [] {
+        std::array<qint8, 256> v;
+        v.fill(-1);
+        const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            v[uchar(alphabet[i])] = qint8(i);
+        return v;
+    }();
+    const qsizetype n = text.size();
+    if (n % 4 != 0)
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const uchar*>(text.data());
+    const int pad = n == 0 || in[n - 1] != '=' ? 0 : in[n - 2] == '=' ? 2 : 1;
+    QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
+    char* o = out.data();
+    const qsizetype whole = pad ? n - 4 : n;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const int a = value[in[i]], b = value[in[i + 1]], c = value[in[i + 2]], d = value[in[i + 3]];
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+        *o++ = char(group >> 16);
+        *o++ = char(group >> 8);
+        *o++ = char(group);
+    }
+    if (pad) {
+        const int a = value[in[n - 4]], b = value[in[n - 3]], c = pad == 2 ? 0 : value[in[n - 2]];
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
+        *o++ = char(group >> 16);
+        if (pad == 1)
+            *o++ = char(group >> 8);
+    }
+    return out;
 }
 
 QByteArray ReadBytes(const QString& file, qint64 offset, qint64 length) {
@@ -82,12 +126,15 @@ qint32 TReviewService::ReportUploadChunk(const TSoapRequest& r) {
     const QString userCode = r.Values.at(0).AsText();
     QByteArray bytes;
     {
-        auto decoded = QByteArray::fromBase64Encoding(r.Values.at(1).Ascii ? r.Values.at(1).Bytes
-                                                                           : r.Values.at(1).Text.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            throw ClientFault(QStringLiteral("sBase64 不是 Base64 文本。"));
-        bytes = std::move(decoded.decoded);
+        const QByteArray text = r.Values.at(1).Ascii ? r.Values.at(1).Bytes : r.Values.at(1).Text.toLatin1();
+        if (std::optional<QByteArray> quick = DecodeUnbrokenBase64(text)) {
+            bytes = std::move(*quick);
+        } else {
+            auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                throw ClientFault(QStringLiteral("sBase64 不是 Base64 文本。"));
+            bytes = std::move(decoded.decoded);
+        }
     }
     const qint64 offset = r.Values.at(2).Number;
     const QString name = r.Values.at(3).AsText();
