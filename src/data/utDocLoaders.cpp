@@ -1,4 +1,5 @@
 #include "utDocLoaders.h"
+#include "data/utImpDocFiles.h"
 
 #include "platform/qxError.h"
 #include "utAppState.h"
@@ -29,26 +30,6 @@ TDocFolderPath DocFolderPath() {
     return result;
 }
 
-namespace {
-
-// The page file name of a stored location and its prefix "R<RecID>_<Doc>_<Page>_".
-QString FileNameOf(const QString& location) {
-    const int cut = qMax(location.lastIndexOf(u'\\'), location.lastIndexOf(u'/'));
-    return location.mid(cut + 1);
-}
-
-QString PrefixOf(const QString& fileName) {
-    int pos = -1;
-    for (int i = 0; i < 3; ++i) {
-        pos = fileName.indexOf(u'_', pos + 1);
-        if (pos < 0)
-            return QString();
-    }
-    return fileName.left(pos + 1);
-}
-
-} // namespace
-
 TRecDocuments LoadRecDocuments(int recId) {
     TRecDocuments docs;
     docs.Docs = OpenRec(
@@ -71,11 +52,11 @@ TRecDocuments LoadRecDocuments(int recId) {
     TDataField& loc = pages.FieldByName(QStringLiteral("ImpDocStorageLoc"));
     for (pages.First(); !pages.Eof(); pages.Next()) {
         const QString location = loc.AsString();
-        const QString fileName = FileNameOf(location);
+        const QString fileName = ImpDocFiles::FileNameOfLocation(location);
         contents.Append();
         contents.FieldByName(QStringLiteral("ImpDocContentID")).SetValue(id.Value());
         contents.FieldByName(QStringLiteral("ImpDocStorageLoc")).SetValue(location);
-        contents.FieldByName(QStringLiteral("ImpDocPrefix")).SetValue(PrefixOf(fileName));
+        contents.FieldByName(QStringLiteral("ImpDocPrefix")).SetValue(ImpDocFiles::PrefixOf(fileName));
         contents.FieldByName(QStringLiteral("ImpDocFileName")).SetValue(fileName);
         contents.FieldByName(QStringLiteral("MD5")).SetValue(QString());
         contents.FieldByName(QStringLiteral("RefCount")).SetValue(1);

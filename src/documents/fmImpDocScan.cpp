@@ -1,8 +1,8 @@
 #include "fmImpDocScan.h"
 
+#include "data/utImpDocFiles.h"
 #include "documents/fmImpDocPages.h"
 #include "documents/utImpDoc.h"
-#include "documents/utImpDocFiles.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"

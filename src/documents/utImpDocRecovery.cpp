@@ -1,7 +1,7 @@
 #include "utImpDocRecovery.h"
 
 #include "data/utAppState.h"
-#include "documents/utImpDocFiles.h"
+#include "data/utImpDocFiles.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"

@@ -6,7 +6,7 @@
 #include "data/utAppState.h"
 #include "data/utDocLoaders.h"
 #include "data/utFileUtils.h"
-#include "documents/utImpDocFiles.h"
+#include "data/utImpDocFiles.h"
 #include "documents/utImpDocRecovery.h"
 #include "platform/qxError.h"
 #include "platform/utGbk.h"

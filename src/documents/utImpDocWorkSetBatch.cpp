@@ -2,7 +2,7 @@
 
 #include "data/utDocLoaders.h"
 #include "data/utFileUtils.h"
-#include "documents/utImpDocFiles.h"
+#include "data/utImpDocFiles.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"

@@ -24,20 +24,9 @@ public:
 
     // Builds everything; returns an error text or an empty one.
     QString Setup() {
-        // The configuration is built once per test program and copied for each test.
-        static QTemporaryDir built;
-        static QString buildError = [] {
-            TConfigDbBuilder builder;
-            if (!builder.Build({SchemaDir(), DemoDir(), QStringLiteral(QX_TEST_DATA_DIR "/biz9")},
-                               built.filePath(QStringLiteral("ReportData.MDB"))))
-                return builder.Error();
-            return QString();
-        }();
-        if (!buildError.isEmpty())
-            return buildError;
-        if (!QFile::copy(built.filePath(QStringLiteral("ReportData.MDB")),
-                         Dir.File(QStringLiteral("ReportData.MDB"))))
-            return QStringLiteral("cannot copy the configuration");
+        if (QString error = Dir.CopyConfig({DemoDir(), QStringLiteral(QX_TEST_DATA_DIR "/biz9")});
+            !error.isEmpty())
+            return error;
         Dm = std::make_unique<TDataMain>();
         Dm->ConnectMain(Dir.File(QStringLiteral("ReportData.MDB")));
         QDir(Dir.Path()).mkpath(QStringLiteral("cases"));

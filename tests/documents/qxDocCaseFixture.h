@@ -37,19 +37,8 @@ public:
     QString DocFolder; // <folder>/x/a
 
     QString Setup(int bizId = 1, const QString& alias = QStringLiteral("建设用地审批")) {
-        // The configuration is built once per test program and copied for each test.
-        static QTemporaryDir built;
-        static QString buildError = [] {
-            TConfigDbBuilder builder;
-            if (!builder.Build({SchemaDir(), DemoDir()}, built.filePath(QStringLiteral("ReportData.MDB"))))
-                return builder.Error();
-            return QString();
-        }();
-        if (!buildError.isEmpty())
-            return buildError;
-        if (!QFile::copy(built.filePath(QStringLiteral("ReportData.MDB")),
-                         Dir.File(QStringLiteral("ReportData.MDB"))))
-            return QStringLiteral("cannot copy the configuration");
+        if (QString error = Dir.CopyConfig(); !error.isEmpty())
+            return error;
         AppState().ProgramDir = Dir.Path();
         Dm = std::make_unique<TDataMain>();
         Dm->ConnectMain(Dir.File(QStringLiteral("ReportData.MDB")));

@@ -1,7 +1,7 @@
 // Batch import of named page files: the naming rule, documents found or created by
 // name, page numbers moved behind existing pages, the questions and the aborts.
 
-#include "documents/utImpDocFiles.h"
+#include "data/utImpDocFiles.h"
 #include "qxDocCaseFixture.h"
 
 #include <QtTest>

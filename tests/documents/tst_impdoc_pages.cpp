@@ -1,7 +1,7 @@
 // The pages of the documents work set, driven without a window: naming, the size
 // limit, numbering, removing, saving with its failures, edited pages, working copies.
 
-#include "documents/utImpDocFiles.h"
+#include "data/utImpDocFiles.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"

@@ -4,10 +4,10 @@
 
 #include "data/dmDataMain.h"
 #include "data/utAppState.h"
+#include "data/utImpDocFiles.h"
 #include "documents/fmImpDoc.h"
 #include "documents/fmSortFormEx.h"
 #include "documents/utImpDoc.h"
-#include "documents/utImpDocFiles.h"
 #include "documents/utImpDocRecovery.h"
 #include "documents/utImpDocWorkSet.h"
 #include "qxDocCaseFixture.h"

@@ -1,8 +1,8 @@
 // The work set of the documents window, driven without a window: opening, rows,
 // groups, adding, deleting and editing documents, validation, ordering, closing.
 
+#include "data/utImpDocFiles.h"
 #include "data/utSortUtils.h"
-#include "documents/utImpDocFiles.h"
 #include "documents/utImpDocRecovery.h"
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxError.h"

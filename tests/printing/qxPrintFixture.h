@@ -24,19 +24,9 @@ public:
     QString RecFile;
 
     QString Setup(const QStringList& tables = {"tbP7Main", "tbP7Ver", "TBP7VERD70202", "tbP7Note"}) {
-        static QTemporaryDir built;
-        static QString buildError = [] {
-            TConfigDbBuilder builder;
-            if (!builder.Build({SchemaDir(), DemoDir(), QStringLiteral(QX_TEST_DATA_DIR "/prnbiz")},
-                               built.filePath(QStringLiteral("ReportData.MDB"))))
-                return builder.Error();
-            return QString();
-        }();
-        if (!buildError.isEmpty())
-            return buildError;
-        if (!QFile::copy(built.filePath(QStringLiteral("ReportData.MDB")),
-                         Dir.File(QStringLiteral("ReportData.MDB"))))
-            return QStringLiteral("cannot copy the configuration");
+        if (QString error = Dir.CopyConfig({DemoDir(), QStringLiteral(QX_TEST_DATA_DIR "/prnbiz")});
+            !error.isEmpty())
+            return error;
         Dm = std::make_unique<TDataMain>();
         Dm->ConnectMain(Dir.File(QStringLiteral("ReportData.MDB")));
         RecFile = Dir.File(QStringLiteral("case.mdb"));

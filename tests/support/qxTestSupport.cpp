@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+#include <map>
+#include <memory>
 
 QString SourcePath(const QString& relative) {
     return QDir(QStringLiteral(QX_SOURCE_DIR)).filePath(relative);
@@ -70,6 +72,31 @@ QString TTestProgramDir::BuildConfig(const QStringList& sourceDirs) {
     TConfigDbBuilder builder;
     if (!builder.Build(dirs, File(QStringLiteral("ReportData.MDB"))))
         return builder.Error();
+    return QString();
+}
+
+QString TTestProgramDir::CopyConfig(const QStringList& sourceDirs) {
+    struct TBuilt {
+        QTemporaryDir Folder;
+        QString Error;
+    };
+    static std::map<QStringList, std::unique_ptr<TBuilt>> built;
+    std::unique_ptr<TBuilt>& entry = built[sourceDirs];
+    if (!entry) {
+        entry = std::make_unique<TBuilt>();
+        QStringList dirs{SchemaDir()};
+        dirs += sourceDirs.isEmpty() ? QStringList{DemoDir()} : sourceDirs;
+        TConfigDbBuilder builder;
+        if (!entry->Folder.isValid())
+            entry->Error = entry->Folder.errorString();
+        else if (!builder.Build(dirs, entry->Folder.filePath(QStringLiteral("ReportData.MDB"))))
+            entry->Error = builder.Error();
+    }
+    if (!entry->Error.isEmpty())
+        return entry->Error;
+    if (!QFile::copy(entry->Folder.filePath(QStringLiteral("ReportData.MDB")),
+                     File(QStringLiteral("ReportData.MDB"))))
+        return QStringLiteral("cannot copy the configuration");
     return QString();
 }
 

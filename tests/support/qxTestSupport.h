@@ -26,6 +26,9 @@ public:
     // Builds ReportData.MDB from the shared schema and the given source folders
     // (data/demo when none are given). Returns an empty string or the builder's error.
     QString BuildConfig(const QStringList& sourceDirs = {});
+    // The same configuration, built once per test program for each list of sources and
+    // copied here: a test that needs a fresh configuration does not pay for building it.
+    QString CopyConfig(const QStringList& sourceDirs = {});
 
 private:
     QTemporaryDir FDir;
