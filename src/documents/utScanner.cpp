@@ -7,11 +7,33 @@
 
 #include <QRegularExpression>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 std::atomic<bool> gInstance{false};
+
+// SANE runs from the first scanner command to the end of the process and is never
+// ended by the program. Ending it (sane_exit) unloads the device drivers' libraries,
+// and a driver that reads on a thread of its own may still be ending that thread
+// after a cancelled or failed run: SANE ended then, after a command or when the
+// program closes, the thread runs into unloaded code and the program crashes. The
+// devices are closed after every command; what else SANE holds goes with the
+// process. The device list is asked for again at every command, so scanners plugged
+// in or found on the network meanwhile are seen.
+std::mutex gSaneLock;
+bool gSaneStarted = false;
+
+SANE_Status StartSane() {
+    const std::lock_guard lock(gSaneLock);
+    if (gSaneStarted)
+        return SANE_STATUS_GOOD;
+    SANE_Int version = 0;
+    const SANE_Status status = sane_init(&version, nullptr);
+    gSaneStarted = status == SANE_STATUS_GOOD;
+    return status;
+}
 
 const QString kScannerKey = QStringLiteral("Software\\Norvalis\\QX700\\ReportData\\Scanner");
 
@@ -280,8 +302,7 @@ TScanner::~TScanner() {
 void TScanner::OpenManager() {
     if (FInitialized)
         return;
-    SANE_Int version = 0;
-    const SANE_Status status = sane_init(&version, nullptr);
+    const SANE_Status status = StartSane();
     if (status != SANE_STATUS_GOOD)
         throw EScannerError(QStringLiteral("Unable to start SANE: ") + Status(status));
     FInitialized = true;
@@ -302,11 +323,9 @@ void TScanner::OpenManager() {
 }
 
 void TScanner::CloseManager() {
+    // SANE itself stays (see StartSane); the device is closed.
     CloseSource();
-    if (FInitialized) {
-        sane_exit();
-        FInitialized = false;
-    }
+    FInitialized = false;
     FSources.clear();
     FDefault = -1;
 }
@@ -486,6 +505,9 @@ TScanner::TRead TScanner::ReadFrame(TSaneFrame& frame) {
     SANE_Handle h = Handle(FHandle);
     SANE_Parameters p;
     SANE_Status status = sane_get_parameters(h, &p);
+    // What fails once the clerk cancelled is the cancel taking effect, not the device.
+    if (status != SANE_STATUS_GOOD && FCancel.load())
+        return TRead::Cancelled;
     if (status != SANE_STATUS_GOOD)
         throw ETwainError(QStringLiteral("Unable to read the scan parameters: ") + Status(status));
     if (p.format > SANE_FRAME_BLUE)
@@ -503,7 +525,7 @@ TScanner::TRead TScanner::ReadFrame(TSaneFrame& frame) {
         status = sane_read(h, buffer.data(), SANE_Int(buffer.size()), &length);
         if (status == SANE_STATUS_EOF)
             break;
-        if (status == SANE_STATUS_CANCELLED)
+        if (status == SANE_STATUS_CANCELLED || (status != SANE_STATUS_GOOD && FCancel.load()))
             return TRead::Cancelled;
         if (status != SANE_STATUS_GOOD)
             throw ETwainError(QStringLiteral("Scanning failed: ") + Status(status));
@@ -533,7 +555,7 @@ int TScanner::Acquire(const TScanSettings& settings, const TPageCallback& callba
             const SANE_Status status = sane_start(h);
             if (status == SANE_STATUS_NO_DOCS && frames.isEmpty())
                 return pages; // the feeder is empty
-            if (status == SANE_STATUS_CANCELLED)
+            if (status == SANE_STATUS_CANCELLED || (status != SANE_STATUS_GOOD && FCancel.load()))
                 return pages;
             if (status != SANE_STATUS_GOOD)
                 throw ETwainError(QStringLiteral("Unable to start the scan: ") + Status(status));

@@ -78,11 +78,12 @@ public:
     TScanner(const TScanner&) = delete;
     TScanner& operator=(const TScanner&) = delete;
 
-    // Starts SANE and lists the devices (once; again after CloseManager). The default
+    // Starts SANE unless it runs already (it runs until the process ends) and lists
+    // the devices as SANE finds them now (once; again after CloseManager). The default
     // source is the one remembered, else the first. EScannerError when SANE cannot
     // start.
     void OpenManager();
-    // Closes the device and SANE.
+    // Closes the device; SANE itself runs on until the process ends.
     void CloseManager();
     // SANE started and a device to scan with.
     bool IsAvailable();

@@ -1,7 +1,10 @@
 // Scanning through SANE: SANE frames into pictures, the scanner layer on SANE's test
 // device (compared with scanimage on the same device and settings), and the scan
-// commands of the document windows as a clerk uses them. Each test gives SANE a
-// configuration folder of its own, so no scanner of the machine takes part.
+// commands of the document windows as a clerk uses them. SANE gets a configuration
+// folder of the test's own, so no scanner of the machine takes part. SANE starts once
+// a program and reads its configuration then: a test that needs the test device set
+// up otherwise runs alone in a program of its own (this one started again for that
+// test).
 
 #include "documents/fmImpDoc.h"
 #include "documents/fmImpDocPages.h"
@@ -15,7 +18,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -23,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QtTest>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -45,6 +49,30 @@ QList<QRgb> Pixels(const QImage& image) {
         for (int x = 0; x < rgb.width(); ++x)
             list << (rgb.pixel(x, y) & 0xffffff);
     return list;
+}
+
+// Set in a program started for one test, whose SANE configuration its parent wrote.
+const char* const kAloneVariable = "QX_TEST_SCANNER_ALONE";
+
+bool Alone() {
+    return qEnvironmentVariableIsSet(kAloneVariable);
+}
+
+// SANE's configuration in the folder: the test device with these option lines (no
+// device at all: none).
+void WriteSaneConfig(const QString& dir, const QStringList& options, int devices) {
+    QFile dll(dir + QStringLiteral("/dll.conf"));
+    QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (devices > 0)
+        dll.write("test\n");
+    dll.close();
+    QFile conf(dir + QStringLiteral("/test.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write(QStringLiteral("number_of_devices %1\n").arg(devices).toUtf8());
+    conf.write("mode Gray\ndepth 8\nresolution 50.0\ntest-picture \"Grid\"\n"
+               "geometry_max 200.0\nbr_x 80.0\nbr_y 100.0\n");
+    for (const QString& line : options)
+        conf.write(line.toUtf8() + '\n');
 }
 
 QByteArray Bytes(std::initializer_list<int> values) {
@@ -79,32 +107,37 @@ private slots:
     void deviceErrorDuringTheRun();
     void selectingTheSource();
     void relationWindowScansToo();
+    void cancelledRunsFollowedAtOnceByTheNext_data();
+    void cancelledRunsFollowedAtOnceByTheNext();
 
 private:
     std::unique_ptr<QTemporaryDir> FSane;
     std::unique_ptr<TImpDocForm> Form;
 
-    // SANE's configuration for this test: the test device with these option lines
-    // (none: no device at all).
-    void Configure(const QStringList& options, int devices = 1) {
-        const QString dir = FSane->path();
-        QFile dll(dir + QStringLiteral("/dll.conf"));
-        QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        if (devices > 0)
-            dll.write("test\n");
-        dll.close();
-        QFile conf(dir + QStringLiteral("/test.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write(QStringLiteral("number_of_devices %1\n").arg(devices).toUtf8());
-        // Every value a test may change is written each time: the device keeps what it
-        // read last while its library stays loaded.
-        conf.write("mode Gray\ndepth 8\nresolution 50.0\ntest-picture \"Grid\"\n"
-                   "geometry_max 200.0\nbr_x 80.0\nbr_y 100.0\nread-delay false\n"
-                   "read-delay-duration 1000\nread-status-code \"Default\"\n");
-        for (const QString& line : options)
-            conf.write(line.toUtf8() + '\n');
-        conf.close();
-        qputenv("SANE_CONFIG_DIR", dir.toLocal8Bit());
+    // Runs the current test (the current row) alone in a program of its own, whose SANE
+    // has the test device with these option lines (no device at all: none). Sets here
+    // in that program, where the test goes on.
+    void RunAlone(const QStringList& options, int devices, bool* here) {
+        *here = Alone();
+        if (*here)
+            return;
+        QTemporaryDir sane;
+        QVERIFY(sane.isValid());
+        WriteSaneConfig(sane.path(), options, devices);
+        QString test = QString::fromLatin1(QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            test += u':' + QString::fromUtf8(QTest::currentDataTag());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kAloneVariable), QStringLiteral("1"));
+        environment.insert(QStringLiteral("SANE_CONFIG_DIR"), sane.path());
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {test});
+        const bool finished = child.waitForFinished(120000);
+        const QByteArray output = child.readAll();
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
     }
     // The window on a case whose document 1 "图" has one stored page; its row current.
     TImpDocPageArea* OpenForm() {
@@ -153,25 +186,20 @@ private:
 
 void TestScanner::initTestCase() {
     RegisterDocumentWindows();
-    // The test device reads on a thread of its own that may still be ending when SANE
-    // closes and unloads the device's library; kept loaded, that thread ends safely.
-    const QStringList backends =
-        QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs);
-    for (const QString& arch : backends) {
-        QLibrary test(QStringLiteral("/usr/lib/%1/sane/libsane-test.so.1").arg(arch));
-        test.setLoadHints(QLibrary::PreventUnloadHint);
-        if (test.load())
-            break;
-    }
-    // SANE reads the folder's name once a process; each test writes its own files
-    // into it.
+    // As in the program: SANE's reader threads ignore a pipe closed under them unless
+    // the program handles the signal, and the test library's crash handler would.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (Alone())
+        return;
+    // One test device, as most tests want it.
     FSane = std::make_unique<QTemporaryDir>();
     QVERIFY(FSane->isValid());
+    WriteSaneConfig(FSane->path(), {}, 1);
+    qputenv("SANE_CONFIG_DIR", FSane->path().toLocal8Bit());
 }
 
 void TestScanner::init() {
     QVERIFY2(StartCase().isEmpty(), "case");
-    Configure({});
 }
 
 void TestScanner::cleanup() {
@@ -268,7 +296,10 @@ void TestScanner::sameAsScanimage_data() {
 void TestScanner::sameAsScanimage() {
     QFETCH(int, mode);
     QFETCH(QStringList, arguments);
-    Configure({QStringLiteral("test-picture \"Color pattern\"")});
+    bool here = false;
+    RunAlone({QStringLiteral("test-picture \"Color pattern\"")}, 1, &here);
+    if (!here)
+        return;
     const QString scanimage = QStandardPaths::findExecutable(QStringLiteral("scanimage"));
     QVERIFY2(!scanimage.isEmpty(), "scanimage (sane-utils) is needed");
     QProcess process;
@@ -306,7 +337,10 @@ void TestScanner::sameAsScanimage() {
 }
 
 void TestScanner::deviceOptionsAndRememberedSettings() {
-    Configure({QStringLiteral("geometry_max 300.0")});
+    bool here = false;
+    RunAlone({QStringLiteral("geometry_max 300.0")}, 1, &here);
+    if (!here)
+        return;
     TScanner scanner;
     QVERIFY(scanner.IsAvailable());
     const TScanCapabilities caps = scanner.OpenSource();
@@ -395,7 +429,10 @@ void TestScanner::feederRunAddsEverySheetInOrder() {
 void TestScanner::cancelAfterTheFirstSheetKeepsIt() {
     // Each read of the device takes a fifth of a second: the cancel comes while the
     // second sheet is read.
-    Configure({QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")});
+    bool here = false;
+    RunAlone({QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")}, 1, &here);
+    if (!here)
+        return;
     TImpDocPageArea* area = OpenForm();
     QVERIFY(area);
     WhenSettingsShow(QStringLiteral("Automatic Document Feeder"));
@@ -430,7 +467,10 @@ void TestScanner::cancelAfterTheFirstSheetKeepsIt() {
 }
 
 void TestScanner::noDeviceGivesTheConfigurationMessage() {
-    Configure({}, 0);
+    bool here = false;
+    RunAlone({}, 0, &here);
+    if (!here)
+        return;
     TImpDocPageArea* area = OpenForm();
     QVERIFY(area);
     bool windowSeen = false;
@@ -443,12 +483,21 @@ void TestScanner::noDeviceGivesTheConfigurationMessage() {
     QCOMPARE(P->Texts(), QStringList{QStringLiteral("扫描仪输入设备还没有配置，请先配置扫描仪")});
     QCOMPARE(P->Calls().at(0).Kind, TMsgKind::Error);
     QCOMPARE(PageNames().size(), 1);
-    TScanner scanner;
-    QVERIFY(!scanner.IsAvailable());
+    {
+        TScanner scanner;
+        QVERIFY(!scanner.IsAvailable());
+    }
+    // Without SANE devices the selection fails with the system's text.
+    P->Clear();
+    Click(Form->Action(QStringLiteral("TwainBtn")));
+    QCOMPARE(P->Texts(), QStringList{QStringLiteral("TWAIN Database管理工具未安装")});
 }
 
 void TestScanner::deviceErrorDuringTheRun() {
-    Configure({QStringLiteral("read-status-code \"SANE_STATUS_IO_ERROR\"")});
+    bool here = false;
+    RunAlone({QStringLiteral("read-status-code \"SANE_STATUS_IO_ERROR\"")}, 1, &here);
+    if (!here)
+        return;
     TImpDocPageArea* area = OpenForm();
     QVERIFY(area);
     WhenSettingsShow();
@@ -464,7 +513,10 @@ void TestScanner::deviceErrorDuringTheRun() {
 }
 
 void TestScanner::selectingTheSource() {
-    Configure({}, 2);
+    bool here = false;
+    RunAlone({}, 2, &here);
+    if (!here)
+        return;
     TImpDocPageArea* area = OpenForm();
     QVERIFY(area);
     QStringList listed;
@@ -490,11 +542,6 @@ void TestScanner::selectingTheSource() {
     QCOMPARE(TRegistry().ReadString(QStringLiteral("Software\\Norvalis\\QX700\\ReportData\\Scanner"),
                                     QStringLiteral("DefaultSource")),
              QStringLiteral("test:1"));
-
-    // Without SANE devices the selection fails with the system's text.
-    Configure({}, 0);
-    Click(Form->Action(QStringLiteral("TwainBtn")));
-    QCOMPARE(P->Texts(), QStringList{QStringLiteral("TWAIN Database管理工具未安装")});
 }
 
 void TestScanner::relationWindowScansToo() {
@@ -510,6 +557,56 @@ void TestScanner::relationWindowScansToo() {
     QCOMPARE(doc->Pages.at(0)->ImpDocFileName, QStringLiteral("R1_2_1_S1.jpg"));
     QVERIFY(form.SaveDocuments());
     QVERIFY(QFileInfo::exists(F->DocFolder + QStringLiteral("/R1_2_1_S1.jpg")));
+}
+
+void TestScanner::cancelledRunsFollowedAtOnceByTheNext_data() {
+    QTest::addColumn<QStringList>("options");
+    // Cancelled while the second sheet is read, as the cancel button does it.
+    QTest::newRow("cancelled") << QStringList{QStringLiteral("read-delay true"),
+                                              QStringLiteral("read-delay-duration 5000")};
+    QTest::newRow("device error") << QStringList{QStringLiteral("read-status-code \"SANE_STATUS_IO_ERROR\"")};
+}
+
+void TestScanner::cancelledRunsFollowedAtOnceByTheNext() {
+    // The device reads on a thread of its own that may still be ending when a run was
+    // cancelled or failed; the next command comes at once, many times over. A crash
+    // ends this program, which its parent reports.
+    QFETCH(QStringList, options);
+    bool here = false;
+    RunAlone(options, 1, &here);
+    if (!here)
+        return;
+    const bool failing = options.at(0).startsWith(QLatin1String("read-status-code"));
+    TScanSettings settings;
+    settings.Source = QStringLiteral("Automatic Document Feeder");
+    settings.Resolution = 50;
+    for (int run = 0; run < 100; ++run) {
+        TScanner scanner;
+        QVERIFY(scanner.IsAvailable());
+        std::atomic<int> pages = 0;
+        bool failed = false;
+        std::thread worker([&] {
+            try {
+                scanner.Acquire(settings, [&](const QImage&, int) { ++pages; });
+            } catch (const ETwainError& e) {
+                failed = true;
+                if (!failing)
+                    qWarning("%s", qPrintable(e.Message()));
+            }
+        });
+        // The cancel button: pressed once the first sheet is there.
+        while (!failing && pages.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!failing)
+            scanner.RequestCancel();
+        worker.join();
+        QCOMPARE(failed, failing);
+        // What was delivered stays delivered; the feeder holds ten sheets.
+        if (failing)
+            QCOMPARE(pages.load(), 0);
+        else
+            QVERIFY(pages.load() >= 1 && pages.load() < 10);
+    }
 }
 
 QTEST_MAIN(TestScanner)
