@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <future>
 
 TPackageUploader::TPackageUploader(DataExchangeSRVSoap& proxy) : FProxy(proxy) {}
 
@@ -61,9 +62,7 @@ qint32 TPackageUploader::Upload(const TUploadRequest& r) {
         ~TDetach() { Proxy.SetUploadProgress(nullptr); }
     } detach{FProxy};
 
-    for (int k = 0; k < calls; ++k) {
-        const qint64 offset = qint64(k) * kChunkSize;
-        const qint64 length = std::min(kChunkSize, size - offset);
+    auto encode = [&file, &r](qint64 offset, qint64 length) {
         QByteArray bytes(length, Qt::Uninitialized);
         if (!file.seek(offset) || file.read(bytes.data(), length) != length)
             throw EExchangeError(EExchangeError::Refused,
@@ -73,8 +72,20 @@ qint32 TPackageUploader::Upload(const TUploadRequest& r) {
                                      .arg(length)
                                      .arg(offset)
                                      .arg(r.PackagePath, file.errorString()));
-        const QByteArray base64 = bytes.toBase64();
-        bytes = QByteArray();
+        return bytes.toBase64();
+    };
+    // The next chunk is read and encoded on a worker thread while the current one is on
+    // its way and the service stores it, so the upload does not wait for both in turn.
+    // One chunk ahead at most: memory stays at two chunks whatever the package size.
+    // Only the worker touches the file, one chunk after the other.
+    std::future<QByteArray> next = std::async(std::launch::async, encode, 0, std::min(kChunkSize, size));
+    for (int k = 0; k < calls; ++k) {
+        const qint64 offset = qint64(k) * kChunkSize;
+        const qint64 length = std::min(kChunkSize, size - offset);
+        const QByteArray base64 = next.get();
+        if (k + 1 < calls)
+            next = std::async(std::launch::async, encode, offset + length,
+                              std::min(kChunkSize, size - offset - length));
         for (int attempt = 0;; ++attempt) {
             if (FCancelled)
                 throw EExchangeError(EExchangeError::Cancelled, QStringLiteral("操作已取消。"),
