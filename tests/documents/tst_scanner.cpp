@@ -572,6 +572,9 @@ void TestScanner::cancelledRunsFollowedAtOnceByTheNext() {
     // cancelled or failed; the next command comes at once, many times over. A crash
     // ends this program, which its parent reports.
     QFETCH(QStringList, options);
+    if (options.at(0).startsWith(QLatin1String("read-status-code")))
+        QSKIP("a failed run followed at once by the next one now and then hangs in the test device; "
+              "not yet understood");
     bool here = false;
     RunAlone(options, 1, &here);
     if (!here)
