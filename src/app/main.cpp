@@ -25,5 +25,9 @@ int main(int argc, char* argv[]) {
     if (!programDir.endsWith(QLatin1Char('/')))
         programDir += QLatin1Char('/');
     InstallQtTranslations(programDir);
-    return RunReportData(programDir);
+    // The desktop's open action hands over one case file.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString openFile =
+        arguments.size() > 1 && !arguments.at(1).startsWith(QLatin1Char('-')) ? arguments.at(1) : QString();
+    return RunReportData(programDir, QString(), openFile);
 }

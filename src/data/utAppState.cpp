@@ -7,6 +7,12 @@ TAppState& AppState() {
     return state;
 }
 
+TProgramFiles TAppState::Files() const {
+    if (!Paths.ProgramDir().isEmpty() && Paths.ProgramDir() == ProgramDir)
+        return Paths;
+    return TProgramFiles(ProgramDir);
+}
+
 QString DocFolderOf(const QString& recFile) {
     const QFileInfo info(recFile);
     const QString name = info.fileName();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/utProgramFiles.h"
+
 #include <QString>
 
 // Process-wide state of the running program. The main window sets it up at start
@@ -7,6 +9,8 @@
 // for them.
 struct TAppState {
     QString ProgramDir; // folder of the program (configuration, ini files), with trailing '/'
+    // How the main window resolved the program's files at start-up (see Files()).
+    TProgramFiles Paths;
     bool ConfigDbPresent = false;
     QString CurrentRecFile;  // report-data file of the open case window; empty when none
     QString CurrentBizAlias; // business name or alias of the open case
@@ -19,8 +23,10 @@ struct TAppState {
     int SessionUserID = 1;
     QString SessionUserName = QStringLiteral("系统录入员");
 
-    // Path of a file in the program folder.
-    QString ProgramFile(const QString& name) const { return ProgramDir + name; }
+    // The resolver of the program's files: the start-up one while it belongs to
+    // ProgramDir, else ProgramDir as a portable program folder (code and tests that
+    // only name a folder).
+    TProgramFiles Files() const;
 };
 
 TAppState& AppState();

@@ -102,30 +102,6 @@ bool DeleteFolder(const QString& path) {
     return !ec && !fs::exists(p, ec);
 }
 
-bool CopyFileAs(const QString& source, const QString& target) {
-    if (!QFileInfo(source).isFile())
-        return false;
-    const QFileInfo targetInfo(target);
-    if (!QDir().mkpath(targetInfo.absolutePath()))
-        return false;
-    if (QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath())
-        return true;
-    const QString tmp =
-        target + QStringLiteral(".qxtmp-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    if (!QFile::copy(source, tmp)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    QFile::setPermissions(tmp, QFile::permissions(tmp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    std::error_code ec;
-    fs::rename(ToPath(tmp), ToPath(target), ec);
-    if (ec) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
-}
-
 bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QString& fileName) {
     return CopyFileAs(QDir(LocalDir(sourceDir)).filePath(fileName),
                       QDir(LocalDir(targetDir)).filePath(fileName));
@@ -265,11 +241,4 @@ void TFileReplacement::Finish() {
             fs::remove(ToPath(item.Staged), ec);
     }
     FItems.clear();
-}
-
-bool FolderWritable(const QString& folder) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("qxprobe-XXXXXX")));
-    return probe.open();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+// CopyFileAs and FolderWritable live one layer down, where the program's own files
+// are resolved as well.
+#include "platform/utLocalFiles.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,19 +27,11 @@ bool CopyFolder(const QString& source, const QString& target);
 // Deletes a folder and everything in it (no recycle bin). False when it did not
 // exist or could not be deleted completely.
 bool DeleteFolder(const QString& path);
-// Copies a file to target, creating its folder and replacing an existing file. The
-// copy is written under a temporary name beside the target and renamed at the end, so
-// the target is either the old file or the complete new one; the copy is made
-// writable (a read-only source must not give a copy that cannot be edited or deleted).
-bool CopyFileAs(const QString& source, const QString& target);
 // Copies sourceDir/fileName to targetDir/fileName as CopyFileAs does. The copy is written under a temporary
 // name and renamed at the end, so a failed copy leaves the old target file as it was.
 bool CopyIntoFolder(const QString& sourceDir, const QString& targetDir, const QString& fileName);
 // Deletes dir/fileName when it exists; true when it was deleted.
 bool DeleteFileIn(const QString& dir, const QString& fileName);
-// Whether a file can be made in the folder (probed with a temporary file, so that
-// attributes and mounts count as well as permissions).
-bool FolderWritable(const QString& folder);
 // A file name made of a text shown to the clerk (a caption, a sheet's name): every
 // character no file system takes (\ / : * ? " < > | and control characters) becomes "_",
 // blanks at either end go, and at most maxLength characters stay (no limit when

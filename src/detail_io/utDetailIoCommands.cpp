@@ -51,7 +51,7 @@ void ImportText(TCustomField& field, const QString& path) {
                            TMsgButtons::Ok, QStringLiteral("错误"));
         return;
     }
-    const QString iniFile = AppState().ProgramFile(QStringLiteral("InSheetImpText.ini"));
+    const QString iniFile = AppState().Files().SettingsFile(QStringLiteral("InSheetImpText.ini"));
     TDetailImportSettings settings;
     settings.Columns = TDetailImportSettings::CandidateColumns(field);
     settings.Read(iniFile, field.InFieldName, true);
@@ -79,7 +79,7 @@ void ImportSpreadsheet(TCustomField& field, const QString& path) {
         ShowWarning(error);
         return;
     }
-    const QString iniFile = AppState().ProgramFile(QStringLiteral("InSheetImpExcel.ini"));
+    const QString iniFile = AppState().Files().SettingsFile(QStringLiteral("InSheetImpExcel.ini"));
     TDetailImportSettings settings;
     settings.Columns = TDetailImportSettings::CandidateColumns(field);
     settings.Read(iniFile, field.InFieldName, false);

@@ -88,7 +88,7 @@ void ShowReceipt(int receiveID) {
         return;
     }
     try {
-        const TReceipt receipt = MakeReceipt(receiveID, answer, AppState().ProgramDir);
+        const TReceipt receipt = MakeReceipt(receiveID, answer, AppState().Files());
         TReceiptForm form(receipt, QApplication::activeWindow());
         form.exec();
     } catch (const EQxError& e) {

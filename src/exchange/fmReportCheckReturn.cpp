@@ -332,8 +332,8 @@ void TReportCheckReturnForm::Layout(const TCheckReport& report) {
 }
 
 void TReportCheckReturnForm::showEvent(QShowEvent* event) {
-    FReceiptBtn->setVisible(ReceiptHandler() &&
-                            QFile::exists(AppState().ProgramDir + QStringLiteral("ReportDataReceipt.rtf")));
+    FReceiptBtn->setVisible(ReceiptHandler() && QFile::exists(AppState().Files().ReadFile(
+                                                    QStringLiteral("ReportDataReceipt.rtf"))));
     if (FMode == 1)
         FMsgPanel->hide();
     if (FShort) {

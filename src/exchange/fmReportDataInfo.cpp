@@ -21,7 +21,7 @@ namespace {
 const QString kSection = QStringLiteral("ReportDataInfo");
 
 QString IniFile() {
-    return AppState().ProgramDir + QStringLiteral("ReportData.Ini");
+    return AppState().Files().SettingsFile(QStringLiteral("ReportData.Ini"));
 }
 } // namespace
 

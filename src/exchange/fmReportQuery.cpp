@@ -46,7 +46,7 @@ QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
 TReportQueryForm::TReportQueryForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReportQueryForm"));
     setWindowTitle(QStringLiteral("数据上报查询"));
-    FReceiptTemplate = QFile::exists(AppState().ProgramDir + QStringLiteral("ReportDataReceipt.rtf"));
+    FReceiptTemplate = QFile::exists(AppState().Files().ReadFile(QStringLiteral("ReportDataReceipt.rtf")));
 
     auto* layout = new QVBoxLayout(this);
     FPages = new QTabWidget(this);

@@ -31,7 +31,7 @@ Q_LOGGING_CATEGORY(lcFiling, "qx.exchange.filing")
 void UploadPackage(IFilingHost& host, const QString& dir, const QString& fileName, const QString& report,
                    int verdict) {
     host.SetProgress(5);
-    const TServiceSettings settings = ReadServiceSettings(AppState().ProgramDir);
+    const TServiceSettings settings = ReadServiceSettings(AppState().Files());
     std::unique_ptr<DataExchangeSRVSoap> proxy;
     {
         TWaitWindow wait(QStringLiteral("正在连接数据交换服务..."));
@@ -94,7 +94,7 @@ void RecordUpload() {
 
 std::unique_ptr<DataExchangeSRVSoap> MakeProxy() {
     // The settings are read afresh for every step that talks to the service.
-    const TServiceSettings settings = ReadServiceSettings(AppState().ProgramDir);
+    const TServiceSettings settings = ReadServiceSettings(AppState().Files());
     return GetDataExchangeSRVSoap(true, settings.WSURL, settings);
 }
 
@@ -150,7 +150,7 @@ void RunDataCheckCommand(IFilingHost& host) {
         if (bizID <= 0)
             throw EQxError(QStringLiteral("no business"));
         TWaitWindow wait(QStringLiteral("正在检查数据..."));
-        result = RunDataCheckPlugin(AppState().ProgramDir, bizID, TDataCheckExport::DataCheck, file);
+        result = RunDataCheckPlugin(AppState().Files(), bizID, TDataCheckExport::DataCheck, file);
     } catch (const EDataCheckPluginError& e) {
         ShowError(e.Message());
         return;
@@ -184,8 +184,8 @@ void RunUploadCommand(IFilingHost& host) {
     try {
         const int bizID = host.PackageBizID();
         TWaitWindow wait(QStringLiteral("正在检查数据..."));
-        check = RunDataCheckPlugin(state.ProgramDir, bizID, TDataCheckExport::ZipDataCheck,
-                                   state.LastPackagePath);
+        check =
+            RunDataCheckPlugin(state.Files(), bizID, TDataCheckExport::ZipDataCheck, state.LastPackagePath);
     } catch (const EDataCheckPluginError& e) {
         host.SetStatusText(QString());
         ShowError(e.Message());

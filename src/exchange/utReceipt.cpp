@@ -25,7 +25,7 @@ QDate UploadDay(const QString& text) {
 
 } // namespace
 
-TReceipt MakeReceipt(int receiveID, const QString& censorAnswer, const QString& programDir,
+TReceipt MakeReceipt(int receiveID, const QString& censorAnswer, const TProgramFiles& files,
                      const QDate& today) {
     TReceipt r;
     QString unit;
@@ -39,12 +39,11 @@ TReceipt MakeReceipt(int receiveID, const QString& censorAnswer, const QString& 
         item = row->FieldByName(QStringLiteral("ItemName")).AsString();
         uploaded = UploadDay(row->FieldByName(QStringLiteral("UploadDate")).AsString());
     }
-    const QDir dir(programDir);
     if (censorAnswer.trimmed().isEmpty()) {
-        r.TemplateFile = dir.filePath(QStringLiteral("ReportDataReceipt.rtf"));
+        r.TemplateFile = files.ReadFile(QStringLiteral("ReportDataReceipt.rtf"));
     } else {
         r.UnPassed = true;
-        r.TemplateFile = dir.filePath(QStringLiteral("ReportDataUnPassReceipt.rtf"));
+        r.TemplateFile = files.ReadFile(QStringLiteral("ReportDataUnPassReceipt.rtf"));
         QStringList failed;
         for (const TCensorItem& c : ParseCensorResult(censorAnswer))
             if (c.Failed)

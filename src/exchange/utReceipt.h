@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/utProgramFiles.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -16,7 +18,7 @@ struct TReceipt {
 // The receipt of a filing from its history row (unit, project, upload date; all may be
 // missing) and the review's answer to GetCensorResult: an empty answer gives the
 // accepted receipt, any other the receipt that lists the failed items.
-TReceipt MakeReceipt(int receiveID, const QString& censorAnswer, const QString& programDir,
+TReceipt MakeReceipt(int receiveID, const QString& censorAnswer, const TProgramFiles& files,
                      const QDate& today = QDate::currentDate());
 
 // Fills the receipt's template through the word processor: the filled document is

@@ -70,7 +70,7 @@ TDetailSheetFieldSelectForm::TDetailSheetFieldSelectForm(QWidget* parent) : QDia
 
 bool TDetailSheetFieldSelectForm::Prepare(int inSheetId, int inFieldId, const QString& current) {
     Q_UNUSED(inSheetId);
-    const QString path = TFieldSelectDef::FilePath(AppState().ProgramDir, inFieldId);
+    const QString path = TFieldSelectDef::FilePath(AppState().Files(), inFieldId);
     if (!QFileInfo(path).isFile()) {
         ShowError(QStringLiteral("字段选择的xml定义文件不存在，请检查。"));
         return false;

@@ -42,11 +42,8 @@ QList<TFieldSelectNode> ReadChildren(QXmlStreamReader& reader, int depth) {
 
 } // namespace
 
-QString TFieldSelectDef::FilePath(const QString& programDir, int inFieldId) {
-    QString dir = programDir;
-    if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
-        dir += u'/';
-    return dir + QString::number(inFieldId) + QStringLiteral(".xml");
+QString TFieldSelectDef::FilePath(const TProgramFiles& files, int inFieldId) {
+    return files.ReadFile(QString::number(inFieldId) + QStringLiteral(".xml"));
 }
 
 TFieldSelectDef TFieldSelectDef::Parse(const QByteArray& xml) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/utProgramFiles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,8 +27,8 @@ struct TFieldSelectDef {
     QString Title;
     QList<TFieldSelectNode> Nodes;
 
-    // The file of a detail field: <program folder><InFieldID>.xml.
-    static QString FilePath(const QString& programDir, int inFieldId);
+    // The file of a detail field: <InFieldID>.xml among the program's files.
+    static QString FilePath(const TProgramFiles& files, int inFieldId);
     // Reads a definition. External entities are never fetched. EQxError with the
     // parser's message and the place of the fault when the text is not well-formed.
     static TFieldSelectDef Parse(const QByteArray& xml);

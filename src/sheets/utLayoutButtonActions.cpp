@@ -61,7 +61,7 @@ void CallOutsideLibrary(TqxDBTextBtn* button, TCustomField* field, TCustomSheet*
     request.DLLName = button->DLLName;
     request.ProcName = button->ProcName;
     request.AppInfo = button->AppInfo;
-    request.ProgramDir = AppState().ProgramDir;
+    request.ProgramDir = AppState().Files();
     request.WindowHandle = quintptr(button->window()->effectiveWinId());
     request.RecFile = AppState().CurrentRecFile;
     TCustomSheetCtrl* controller = sheet->SheetCtrl();
@@ -173,7 +173,7 @@ void BindTextButton(TqxDBTextBtn* button, TCustomField* field, TCustomSheet* she
         else if (!button->DLLName.isEmpty() && !button->ProcName.isEmpty()) {
             // A button whose library the program folder does not have cannot work:
             // it is disabled and names the missing file.
-            if (OutsideLibraryFile(AppState().ProgramDir, button->DLLName).isEmpty()) {
+            if (OutsideLibraryFile(AppState().Files(), button->DLLName).isEmpty()) {
                 button->setEnabled(false);
                 button->setToolTip(QStringLiteral("程序目录中没有动态链接库 %1，此功能不可用")
                                        .arg(OutsideLibraryName(button->DLLName)));

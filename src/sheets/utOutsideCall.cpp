@@ -39,11 +39,10 @@ QString OutsideLibraryName(const QString& dllName) {
 #endif
 }
 
-QString OutsideLibraryFile(const QString& programDir, const QString& dllName) {
+QString OutsideLibraryFile(const TProgramFiles& files, const QString& dllName) {
     const QString name = BareName(dllName);
     if (name.isEmpty())
         return QString();
-    const QDir folder(programDir);
     QStringList candidates{OutsideLibraryName(dllName)};
 #if defined(Q_OS_MACOS)
     candidates << name + QStringLiteral(".dylib") << QStringLiteral("lib") + name + QStringLiteral(".so")
@@ -52,8 +51,8 @@ QString OutsideLibraryFile(const QString& programDir, const QString& dllName) {
     candidates << name + QStringLiteral(".so");
 #endif
     for (const QString& candidate : candidates)
-        if (QFileInfo(folder.filePath(candidate)).isFile())
-            return folder.filePath(candidate);
+        if (const QString path = files.ReadFile(candidate); QFileInfo(path).isFile())
+            return path;
     return QString();
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/utProgramFiles.h"
+
 #include <QString>
 #include <functional>
 
 // A layout button may call a function of an outside library with the case's
 // particulars; the function may write into the report-data file, which is then
-// read again. Libraries are loaded from the program folder only, by file name.
+// read again. Libraries are loaded from the program folder (or the user's own copy,
+// see TProgramFiles) only, by file name.
 struct TOutsideCallRequest {
     QString DLLName;
     QString ProcName;
-    QString AppInfo;    // the argument text
-    QString ProgramDir; // where the library must lie
+    QString AppInfo;          // the argument text
+    TProgramFiles ProgramDir; // where the library must lie
     quintptr WindowHandle = 0;
     QString RecFile; // path of the open report-data file
     int UserID = 0;
@@ -45,6 +48,6 @@ QString OutsideCallArgument(const TOutsideCallRequest& request);
 // The file a stored library name stands for on this platform: "qxArea.dll" is
 // "libqxArea.so" here, "qxArea.dll" on Windows. Empty for a name with a folder part.
 QString OutsideLibraryName(const QString& dllName);
-// The library of the name in the program folder (the platform's name first, then the
-// bare name with the platform's suffix); empty when the folder has none.
-QString OutsideLibraryFile(const QString& programDir, const QString& dllName);
+// The library of the name among the program's files (the platform's name first, then
+// the bare name with the platform's suffix); empty when there is none.
+QString OutsideLibraryFile(const TProgramFiles& files, const QString& dllName);

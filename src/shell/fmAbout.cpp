@@ -2,6 +2,7 @@
 
 #include "platform/utSysInfo.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -26,19 +27,32 @@ void TAboutForm::SetOsText(const QString& text) {
     Layout();
 }
 
+void TAboutForm::SetConfigCopy(const QString& path) {
+    FConfigCopy = path;
+    Layout();
+}
+
+QString TAboutForm::ConfigCopyText() const {
+    if (FConfigCopy.isEmpty())
+        return QString();
+    return QStringLiteral("配置数据库：本用户的副本 ") + QDir::toNativeSeparators(FConfigCopy);
+}
+
 QList<TAboutForm::TLine> TAboutForm::Lines() const {
     QFont title = font();
     title.setPointSize(20);
     title.setBold(true);
     QFont text = font();
     text.setPointSize(10);
-    const QList<QPair<QString, QFont>> lines = {
+    QList<QPair<QString, QFont>> lines = {
         {QStringLiteral("电子报件平台"), title},
         {QStringLiteral("Tarvex03  国土资源业务电子报件客户端"), text},
         {QString(), text},
         {QStringLiteral("物理内存：") + FMemory, text},
         {QStringLiteral("操作系统：") + FOs, text},
     };
+    if (!FConfigCopy.isEmpty())
+        lines.append({ConfigCopyText(), text});
     QList<TLine> placed;
     int top = 24;
     for (const auto& [line, lineFont] : lines) {

@@ -16,6 +16,10 @@ public:
     QString OsText() const { return FOs; }
     // Sets the system line (the constructor reads the machine's) and sizes the box again.
     void SetOsText(const QString& text);
+    // An installed program works on the user's own copy of the configuration database:
+    // the box names it (a line of its own; none when empty).
+    void SetConfigCopy(const QString& path);
+    QString ConfigCopyText() const;
     // Where each line is drawn, with its text and font, top to bottom.
     struct TLine {
         QString Text;
@@ -32,4 +36,5 @@ private:
     void Layout();
     QString FMemory;
     QString FOs;
+    QString FConfigCopy;
 };

@@ -4,6 +4,7 @@
 #include "data/utAppState.h"
 #include "data/utMru.h"
 #include "data/utSqlite.h"
+#include "data/utUserConfigDb.h"
 #include "fmAbout.h"
 #include "fmRecBizSel.h"
 #include "fmSetting.h"
@@ -353,8 +354,14 @@ void TReportDataMainForm::FormCreate() {
     state.SessionUserID = 1;
     state.SessionUserName = QStringLiteral("系统录入员");
     // 3.
+    // A program folder that cannot be written is an installation: what the program
+    // writes goes to the user's own folders.
+    FFiles = TProgramFiles::Detect(FProgramDir);
+    FProgramDir = FFiles.ProgramDir();
     state.ProgramDir = FProgramDir;
-    state.ConfigDbPresent = QFileInfo::exists(FProgramDir + QStringLiteral("ReportData.MDB"));
+    state.Paths = FFiles;
+    const QString shippedConfig = FFiles.ShippedFile(QStringLiteral("ReportData.MDB"));
+    state.ConfigDbPresent = QFileInfo::exists(shippedConfig) || QFileInfo::exists(ConfigDbFile());
     if (!state.ConfigDbPresent) {
         // The entry sees ConfigDbPresent false and ends the run without showing the window.
         ShowInfo(QStringLiteral("数据文件不存在，请与软件供应者联系！"));
@@ -368,7 +375,20 @@ void TReportDataMainForm::FormCreate() {
     }
     // A configuration database that cannot be read or holds no configuration stops
     // the program as a missing one does: going on would offer no business types.
-    const QString problem = ConfigProblem(*FDataMain, FProgramDir + QStringLiteral("ReportData.MDB"));
+    QString configDb = shippedConfig;
+    if (FFiles.Installed()) {
+        try {
+            const TUserConfigDb own = PrepareUserConfigDb(shippedConfig, ConfigDbFile());
+            configDb = own.Path;
+            if (!own.Warning.isEmpty())
+                ShowWarning(own.Warning);
+        } catch (const EQxError& e) {
+            state.ConfigDbPresent = false;
+            ShowInfo(QStringLiteral("数据文件不存在，请与软件供应者联系！\n") + e.Message());
+            return;
+        }
+    }
+    const QString problem = ConfigProblem(*FDataMain, configDb);
     if (!problem.isEmpty()) {
         FDataMain->CloseMain();
         state.ConfigDbPresent = false;
@@ -380,13 +400,13 @@ void TReportDataMainForm::FormCreate() {
     // 5.
     FMruList = LoadMru();
     LoadBizList();
-    FExternalPrograms.Load(FProgramDir + QStringLiteral("OutReportProgram.Ini"));
+    FExternalPrograms.Load(FFiles.ReadFile(QStringLiteral("OutReportProgram.Ini")));
     FNavigationPane = new TNavigationPane(*this);
     // 6.
     setWindowTitle(QStringLiteral("电子报件平台"));
     // 7.
-    FIniOptions.Load(FProgramDir + QStringLiteral("ReportData.Ini"));
-    FIniOptions.ExpandImagePath(FProgramDir);
+    FIniOptions.Load(FFiles.SettingsFile(QStringLiteral("ReportData.Ini")));
+    FIniOptions.ExpandImagePath(HelpImageFolder());
     // 8. Help picture: a panel on the MDI background, below every child window.
     FWallpaper = new TMDIWallpaper(this);
     FHelpPanel = new QWidget(FMdiArea->viewport());
@@ -439,6 +459,16 @@ void TReportDataMainForm::FormDestroy() {
     delete FHelpPanel;
     FHelpPanel = nullptr;
     FImgHelp = nullptr;
+}
+
+QString TReportDataMainForm::ConfigDbFile() const {
+    return FFiles.DataFile(QStringLiteral("ReportData.MDB"));
+}
+
+QString TReportDataMainForm::HelpImageFolder() const {
+    // "." names the folder the help picture is found in: the program folder, or the
+    // user's own folder when it holds its own copy.
+    return FFiles.ReadFolder(FIniOptions.ImageName);
 }
 
 bool TReportDataMainForm::ConfigDbPresent() const {
@@ -663,7 +693,7 @@ void TReportDataMainForm::LaunchExternalProgram(int id) {
     const int index = FExternalPrograms.IndexOfId(id);
     if (index < 0)
         return;
-    FExternalPrograms.Launch(index, FProgramDir + QStringLiteral("OutReportProgram.Ini"));
+    FExternalPrograms.Launch(index, FFiles.SettingsFile(QStringLiteral("OutReportProgram.Ini")));
 }
 
 // ---- help picture and About ----
@@ -690,15 +720,15 @@ void TReportDataMainForm::ImgHelpBtnClick() {
 
 void TReportDataMainForm::SaveIniOptions() {
     TIniOptions stored = FIniOptions;
-    stored.CompactImagePath(FProgramDir);
+    stored.CompactImagePath(HelpImageFolder());
     QString error;
-    const QString iniFile = FProgramDir + QStringLiteral("ReportData.Ini");
+    const QString iniFile = FFiles.SettingsFile(QStringLiteral("ReportData.Ini"));
     if (!stored.Save(iniFile, &error))
         ShowError(QStringLiteral("设置无法保存到 %1：%2").arg(QDir::toNativeSeparators(iniFile), error));
 }
 
 void TReportDataMainForm::ConfBtnClick() {
-    TSettingForm form(FProgramDir, FProgramDir + QStringLiteral("ReportData.Ini"), this);
+    TSettingForm form(FProgramDir, FFiles.SettingsFile(QStringLiteral("ReportData.Ini")), this);
     form.SetOptions(FIniOptions);
     if (form.exec() != QDialog::Accepted)
         return;
@@ -712,5 +742,7 @@ void TReportDataMainForm::ConfBtnClick() {
 
 void TReportDataMainForm::AboutClick() {
     TAboutForm about(this);
+    if (FFiles.Installed())
+        about.SetConfigCopy(ConfigDbFile());
     about.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/qxMainHost.h"
 #include "platform/utIniOptions.h"
+#include "platform/utProgramFiles.h"
 #include "utExternalPrograms.h"
 
 #include <QList>
@@ -56,6 +57,11 @@ public:
     void InstallCaseCloseHandler(QMdiSubWindow* caseWindow);
 
     bool ConfigDbPresent() const;
+    // Where the program's files are found (decided at start-up).
+    const TProgramFiles& Files() const { return FFiles; }
+    // The configuration database the program works on: the program folder's, or in
+    // installed mode the user's own copy.
+    QString ConfigDbFile() const;
     const QList<TBizEntry>& BizList() const { return FBizList; }
     const QStringList& MruList() const { return FMruList; }
     TExternalPrograms& ExternalPrograms() { return FExternalPrograms; }
@@ -135,7 +141,10 @@ private:
     void SetStatusProgress(int percent);
     void EndStatusRun();
 
+    QString HelpImageFolder() const;
+
     QString FProgramDir;
+    TProgramFiles FFiles;
     QMdiArea* FMdiArea = nullptr;
     TDataMain* FDataMain = nullptr;
     bool FOwnsDataMain = false;

@@ -136,8 +136,8 @@ void TNavigationPane::ItemClick(TqxTaskPaneItem* item) {
         FMain.NewBtnClick();
         break;
     case cmdOutsideProgram:
-        FMain.ExternalPrograms().Launch(item->Value.toInt(),
-                                        AppState().ProgramDir + QStringLiteral("OutReportProgram.Ini"));
+        FMain.ExternalPrograms().Launch(
+            item->Value.toInt(), AppState().Files().SettingsFile(QStringLiteral("OutReportProgram.Ini")));
         break;
     default:
         break;

@@ -9,8 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 
-int RunReportData(const QString& programDir, const QString& lockFolder) {
+int RunReportData(const QString& programDir, const QString& lockFolder, const QString& openFile) {
     TDataMain dataMain;
     RegisterProgramClasses();
     const QString title = TReportDataMainForm::ApplicationTitle();
@@ -33,7 +34,9 @@ int RunReportData(const QString& programDir, const QString& lockFolder) {
         if (!AppState().ConfigDbPresent)
             return 0;
         mainForm.showMaximized();
-        if (QAction* newBtn = mainForm.Action(QStringLiteral("NewBtn")); newBtn && newBtn->isEnabled())
+        if (!openFile.isEmpty())
+            mainForm.OpenRecentFile(QFileInfo(openFile).absoluteFilePath());
+        else if (QAction* newBtn = mainForm.Action(QStringLiteral("NewBtn")); newBtn && newBtn->isEnabled())
             mainForm.NewBtnClick();
         code = QApplication::exec();
     }

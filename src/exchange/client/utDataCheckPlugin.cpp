@@ -32,14 +32,14 @@ EDataCheckPluginError::EDataCheckPluginError(TKind kind, const QString& detail)
     qCWarning(lcPlugin).noquote() << detail;
 }
 
-QString DataCheckPluginFile(const QString& programDir, int bizID) {
-    return programDir + QStringLiteral("dc") + QString::number(bizID) + LibrarySuffix();
+QString DataCheckPluginFile(const TProgramFiles& files, int bizID) {
+    return files.ReadFile(QStringLiteral("dc") + QString::number(bizID) + LibrarySuffix());
 }
 
-TDataCheckResult RunDataCheckPlugin(const QString& programDir, int bizID, TDataCheckExport which,
+TDataCheckResult RunDataCheckPlugin(const TProgramFiles& files, int bizID, TDataCheckExport which,
                                     const QString& path) {
-    const QString file = DataCheckPluginFile(programDir, bizID);
-    // Only the file in the program folder: QLibrary is never left to search for the name.
+    const QString file = DataCheckPluginFile(files, bizID);
+    // Only the file found by its full path: QLibrary is never left to search for the name.
     QLibrary library(QFileInfo(file).absoluteFilePath());
     if (!QFileInfo(file).isFile() || !library.load())
         throw EDataCheckPluginError(EDataCheckPluginError::NotLoaded,

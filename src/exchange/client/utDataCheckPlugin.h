@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/qxError.h"
+#include "platform/utProgramFiles.h"
 
 #include <QString>
 
 // The data-check plug-in of a business type: the library "dc" + BizID with the
-// platform's library suffix in the program folder. It exports, with C linkage,
+// platform's library suffix in the program folder (or the user's own copy, see
+// TProgramFiles). It exports, with C linkage,
 //   const char* GetDataCheckString(const char* recFile, int* verdict, const char* purpose)
 //   const char* GetZipDataCheckString(const char* package, int* verdict, const char* purpose)
 // taking and returning zero-terminated GBK texts; the returned text stays valid until
@@ -38,12 +40,12 @@ private:
     QString FDetail;
 };
 
-// programDir ends with '/'.
-QString DataCheckPluginFile(const QString& programDir, int bizID);
+// Where the business's plug-in is read from.
+QString DataCheckPluginFile(const TProgramFiles& files, int bizID);
 
 // Loads the business's plug-in, calls the export with the path and the purpose
 // ("数据检查" or "网上审批") and unloads it. The call runs on a worker thread while
 // the windows stay painted. EDataCheckPluginError when the library cannot be loaded,
 // lacks the export, or the call fails.
-TDataCheckResult RunDataCheckPlugin(const QString& programDir, int bizID, TDataCheckExport which,
+TDataCheckResult RunDataCheckPlugin(const TProgramFiles& files, int bizID, TDataCheckExport which,
                                     const QString& path);

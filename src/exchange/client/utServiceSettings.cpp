@@ -7,8 +7,8 @@
 namespace {
 const QString kSection = QStringLiteral("DXPWS");
 
-QString IniPath(const QString& programDir) {
-    return programDir + QStringLiteral("ReportData.Ini");
+QString IniPath(const TProgramFiles& files) {
+    return files.SettingsFile(QStringLiteral("ReportData.Ini"));
 }
 } // namespace
 
@@ -16,8 +16,8 @@ QString TServiceSettings::Namespace() const {
     return ExchangeNamespace(NamespaceDomain);
 }
 
-TServiceSettings ReadServiceSettings(const QString& programDir) {
-    const TIniFile ini(IniPath(programDir));
+TServiceSettings ReadServiceSettings(const TProgramFiles& files) {
+    const TIniFile ini(IniPath(files));
     TServiceSettings s;
     s.UserCode = ini.ReadString(kSection, QStringLiteral("UserCode"), QString());
     s.WSURL = ini.ReadString(kSection, QStringLiteral("WSURL"), QString());
@@ -34,9 +34,9 @@ TServiceSettings ReadServiceSettings(const QString& programDir) {
     return s;
 }
 
-bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl,
+bool WriteServiceSettings(const TProgramFiles& files, const QString& userCode, const QString& wsurl,
                           QString* error) {
-    TIniFile ini(IniPath(programDir));
+    TIniFile ini(IniPath(files));
     ini.WriteString(kSection, QStringLiteral("WSURL"), wsurl);
     ini.WriteString(kSection, QStringLiteral("UserCode"), userCode);
     if (!ini.Changed() || ini.UpdateFile())

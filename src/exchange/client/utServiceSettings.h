@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/utProgramFiles.h"
+
 #include <QString>
 
 // Where the data exchange service is and how to talk to it: section DXPWS of
-// ReportData.Ini in the program folder, read afresh for every step that calls the
+// ReportData.Ini (the program's settings file, see TProgramFiles), read afresh for every step that calls the
 // service. UserCode and WSURL are the clerk's settings; the other keys are values of
 // the deployment with defaults here, in this one place.
 struct TServiceSettings {
@@ -20,9 +22,10 @@ struct TServiceSettings {
 inline const QString kDefaultNamespaceDomain = QStringLiteral("www.landfiling.example");
 inline const QString kDefaultServiceHost = QStringLiteral("http://www.landfiling.example");
 
-// programDir ends with '/'. Missing keys give empty texts and the defaults above.
-TServiceSettings ReadServiceSettings(const QString& programDir);
+// Missing keys give empty texts and the defaults above. A folder given for files is
+// read as a portable program folder.
+TServiceSettings ReadServiceSettings(const TProgramFiles& files);
 // Writes UserCode and WSURL, only when they differ from the file's; false, with the
 // reason in error, when the file cannot be written.
-bool WriteServiceSettings(const QString& programDir, const QString& userCode, const QString& wsurl,
+bool WriteServiceSettings(const TProgramFiles& files, const QString& userCode, const QString& wsurl,
                           QString* error = nullptr);
