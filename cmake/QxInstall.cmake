@@ -48,6 +48,7 @@ set(CPACK_PACKAGE_CONTACT "ReportData maintainers <reportdata@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Land-resources electronic filing client (电子报件平台)")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/reportdata)
+set(CPACK_INSTALL_PREFIX /opt/reportdata)
 # DESTDIR staging, so that the links and files under /usr land in the package.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
