@@ -199,13 +199,13 @@ int main(int argc, char** argv) {
             buffer.Apply(copy, TImageOp{TImageOpKind::FlipVert});
             buffer.Save();
         });
+        const QByteArray flip = Time(3, [&] { buffer.Apply(copy, TImageOp{TImageOpKind::FlipVert}); });
         const QByteArray decode = Time(3, [&] { TImpDocImageLoader::DecodeImage(copy, bound); });
         std::printf("steps, median of 3 (processor time): read and decode %s; picture for the view (%dx%d) "
-                    "%s, of which the copy of all pixels %s; flip (a few milliseconds), encode and write %s; "
-                    "the view's "
+                    "%s, of which the copy of all pixels %s; flip %s; flip, encode and write %s; the view's "
                     "own decode of the file %s\n",
                     read.constData(), bound.width(), bound.height(), preview.constData(), whole.constData(),
-                    write.constData(), decode.constData());
+                    flip.constData(), write.constData(), decode.constData());
         for (const auto& [label, kind, percent] :
              {std::tuple{"rotate 90", TImageOpKind::Rotate, 90.0},
               std::tuple{"negative", TImageOpKind::Negate, 0.0}, std::tuple{"grey", TImageOpKind::Grey, 0.0},
