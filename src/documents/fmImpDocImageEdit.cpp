@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -70,43 +69,6 @@ TImpDocImageEdit::TImpDocImageEdit(TImpDocPageArea* area) : QObject(area), FArea
     connect(Make(QStringLiteral("ResizeBtn"), QStringLiteral("调整尺寸")), &QAction::triggered, this,
             &TImpDocImageEdit::Resize);
     SetEnabled(false);
-    // Checked once the page area has settled: refilling the page list passes through
-    // the first page before it returns to the page edited.
-    connect(area, &TImpDocPageArea::PageShown, this, [this] {
-        QMetaObject::invokeMethod(this, &TImpDocImageEdit::DropOtherPicture, Qt::QueuedConnection);
-    });
-}
-
-TImpDocImageEdit::~TImpDocImageEdit() {
-    WaitPrepared();
-}
-
-void TImpDocImageEdit::Prepare() {
-    const QString path = PicturePath();
-    if (path.isEmpty() || !FEnabled)
-        return;
-    WaitPrepared();
-    FPreparing = std::async(std::launch::async, [this, path] {
-        try {
-            FBuffer.Load(path);
-        } catch (const EImageError&) {
-            // The command reads the file again and reports what fails.
-            FBuffer.Clear();
-        }
-    });
-}
-
-void TImpDocImageEdit::WaitPrepared() {
-    if (FPreparing.valid())
-        FPreparing.get();
-}
-
-void TImpDocImageEdit::DropOtherPicture() {
-    if (FPreparing.valid() && FPreparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    WaitPrepared();
-    if (FBuffer.Path() != PicturePath())
-        FBuffer.Clear();
 }
 
 QAction* TImpDocImageEdit::Make(const QString& name, const QString& text) {
@@ -156,8 +118,6 @@ QMenu* TImpDocImageEdit::Menu(const QString& caption) {
     FMenu->addAction(Action(QStringLiteral("FormatBtn")));
     FMenu->addAction(Action(QStringLiteral("ResizeBtn")));
     FMenu->setEnabled(FEnabled);
-    // The clerk is about to choose a command: the picture is decoded meanwhile.
-    connect(FMenu, &QMenu::aboutToShow, this, &TImpDocImageEdit::Prepare);
     return FMenu;
 }
 
@@ -181,27 +141,10 @@ bool TImpDocImageEdit::Apply(const TImageOp& op) {
     const QString path = PicturePath();
     if (path.isEmpty())
         return false;
-    TImpDocImageView* view = FArea->ImageView();
-    const TImpDocImageView::TFit fit = view->Fit();
     TImageOpResult result = TImageOpResult::Unchanged;
     try {
-        RunInBackground([&] {
-            WaitPrepared();
-            result = FBuffer.Apply(path, op);
-            if (result != TImageOpResult::Changed)
-                return;
-            // The clerk sees the result before the page is encoded and written, which
-            // takes as long as many of the operations themselves.
-            const QSize size = FBuffer.Size();
-            const QImage shown = FBuffer.Preview(fit.Need(size));
-            QMetaObject::invokeMethod(
-                view, [view, shown, size] { view->ShowChanged(shown, size); }, Qt::QueuedConnection);
-            FBuffer.Save();
-        });
+        RunInBackground([&] { result = ImageOps::ApplyToFile(path, op); });
     } catch (const EImageError& e) {
-        // The view shows the page as its file holds it.
-        if (view->FileName() == path)
-            view->LoadFile(path);
         if (e.JpegWrite() && op.Kind == TImageOpKind::Format)
             Prompter().Message(TMsgKind::Warning,
                                QStringLiteral("转换后的JPEG图片保存失败,请删除后重新添加要件页！"),
@@ -210,8 +153,6 @@ bool TImpDocImageEdit::Apply(const TImageOp& op) {
             Prompter().Message(TMsgKind::Error, e.Message(), TMsgButtons::Ok);
         return false;
     }
-    if (result == TImageOpResult::Changed)
-        view->KeepDrawing();
     if (result == TImageOpResult::CropTooLarge)
         Prompter().Message(TMsgKind::Warning, QStringLiteral("输入的值过大！"), TMsgButtons::Ok);
     // The page is stored again at the next save in every case, as the clerk asked for

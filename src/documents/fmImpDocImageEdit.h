@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <future>
 
 class QAction;
 class QMenu;
@@ -16,14 +15,10 @@ class TImpDocPageArea;
 // for its parameters, changes the page's working copy off the user-interface thread,
 // and then runs the page area's image-changed step, which shows the result and marks
 // the page for the next save.
-//
-// The picture of the page is kept decoded between commands and made ready while the
-// menu is open; each command draws its result in the view before the file is written.
 class TImpDocImageEdit : public QObject {
     Q_OBJECT
 public:
     explicit TImpDocImageEdit(TImpDocPageArea* area);
-    ~TImpDocImageEdit() override;
 
     // The menu with every command, made once with the caption of the first call.
     QMenu* Menu(const QString& caption);
@@ -54,15 +49,8 @@ private:
     QAction* Make(const QString& name, const QString& text);
     QAction* MakeOp(const QString& name, const QString& text, const TImageOp& op);
     QString PicturePath() const;
-    // Reads the picture shown in the background, for the command the clerk is choosing.
-    void Prepare();
-    void WaitPrepared();
-    // Lets go of the picture kept when the page shown is another one.
-    void DropOtherPicture();
 
     TImpDocPageArea* FArea;
-    TImageEditBuffer FBuffer;
-    std::future<void> FPreparing;
     QHash<QString, QAction*> FActions;
     QMenu* FMenu = nullptr;
     bool FEnabled = false;

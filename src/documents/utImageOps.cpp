@@ -181,16 +181,7 @@ TImageOpResult Apply(Magick::Image& image, const TImageOp& op) {
         image.blur(0, 1);
         break;
     case TImageOpKind::Brightness:
-        if (image.colorSpace() == Magick::CMYKColorspace) {
-            image.modulate(100 + op.Percent, 100, 100);
-        } else {
-            // Brightness in the sense of hue, saturation and brightness (HSB): the
-            // brightness scaled, hue and saturation kept, which is the three primaries
-            // scaled alike. One multiplication a sample: a third of the time of the
-            // same change through a conversion to HSL and back.
-            const double factor[2] = {1 + op.Percent / 100, 0};
-            image.quantumOperator(Magick::DefaultChannels, Magick::PolynomialFunction, 2, factor);
-        }
+        image.modulate(100 + op.Percent, 100, 100);
         break;
     case TImageOpKind::Contrast:
         image.contrast(op.Increase ? 1 : 0);
@@ -246,26 +237,6 @@ void Write(Magick::Image& image, const QString& path) {
     }
 }
 
-// The picture as a QImage in one copy of all its pixels.
-QImage ToQImage(const Magick::Image& picture) {
-    Magick::Image image = picture;
-    // The colours as the screen shows them (a CMYK page): converted in a copy, the
-    // picture itself stays as it is.
-    const Magick::ColorspaceType space = image.colorSpace();
-    if (space != Magick::sRGBColorspace && space != Magick::RGBColorspace &&
-        space != Magick::GRAYColorspace && space != Magick::TransparentColorspace)
-        image.type(Magick::TrueColorMatteType);
-    QImage out(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
-    if (out.isNull())
-        return {};
-    // Qt's ARGB32 lies in memory as B, G, R, A on little-endian machines and as A, R,
-    // G, B on big-endian ones; its lines are whole 32-bit words, so the picture is one
-    // block.
-    const char* map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
-    image.write(0, 0, image.columns(), image.rows(), map, Magick::CharPixel, out.bits());
-    return out;
-}
-
 } // namespace
 
 bool ImageOps::CropFits(int width, int height, int left, int top, int right, int bottom) {
@@ -274,116 +245,36 @@ bool ImageOps::CropFits(int width, int height, int left, int top, int right, int
 }
 
 TImageOpResult ImageOps::ApplyToFile(const QString& path, const TImageOp& op) {
-    TImageEditBuffer buffer;
-    const TImageOpResult result = buffer.Apply(path, op);
+    Magick::Image image = Read(path);
+    TImageOpResult result;
+    try {
+        result = Apply(image, op);
+    } catch (const Magick::Warning&) {
+        result = TImageOpResult::Changed;
+    } catch (const Magick::Exception& e) {
+        throw EImageError(QStringLiteral("图片处理失败：%1").arg(Text(e)));
+    }
     if (result == TImageOpResult::Changed)
-        buffer.Save();
+        Write(image, path);
     return result;
 }
 
 QImage ImageOps::ReadImage(const QString& path) {
     try {
-        return ToQImage(Read(path));
+        Magick::Image image = Read(path);
+        image.type(Magick::TrueColorMatteType);
+        QImage out(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
+        if (out.isNull())
+            return {};
+        // Qt's ARGB32 lies in memory as B, G, R, A on little-endian machines and as
+        // A, R, G, B on big-endian ones.
+        const char* map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
+        for (int y = 0; y < out.height(); ++y)
+            image.write(0, y, image.columns(), 1, map, Magick::CharPixel, out.scanLine(y));
+        return out;
     } catch (const std::exception&) {
-        // Unreadable: no picture, as for a file Qt cannot read.
         return {};
     }
-}
-
-QString ImageOps::FileStamp(const QString& path) {
-    std::error_code error;
-    const std::string name = Native(path);
-    const auto size = std::filesystem::file_size(name, error);
-    if (error)
-        return QString();
-    const auto time = std::filesystem::last_write_time(name, error);
-    if (error)
-        return QString();
-    return QString::number(size) + u'|' + QString::number(qint64(time.time_since_epoch().count()));
-}
-
-// ---- the picture kept between adjustments ------------------------------------------------
-
-struct TImageEditBuffer::TData {
-    QString Path;
-    // The stamp of the file the picture equals; empty while the picture holds a change
-    // not yet written.
-    QString Stamp;
-    Magick::Image Image;
-    bool Held = false;
-};
-
-TImageEditBuffer::TImageEditBuffer() : D(std::make_unique<TData>()) {}
-
-TImageEditBuffer::~TImageEditBuffer() = default;
-
-void TImageEditBuffer::Clear() {
-    *D = TData();
-}
-
-void TImageEditBuffer::Load(const QString& path) {
-    if (D->Held && D->Path == path && !D->Stamp.isEmpty() && D->Stamp == ImageOps::FileStamp(path))
-        return;
-    Clear();
-    // Taken before the read: a file changed while it is read does not match later.
-    const QString stamp = ImageOps::FileStamp(path);
-    D->Image = Read(path);
-    D->Path = path;
-    D->Stamp = stamp;
-    D->Held = true;
-}
-
-TImageOpResult TImageEditBuffer::Apply(const QString& path, const TImageOp& op) {
-    Load(path);
-    TImageOpResult result;
-    try {
-        result = ::Apply(D->Image, op);
-    } catch (const Magick::Warning&) {
-        result = TImageOpResult::Changed;
-    } catch (const Magick::Exception& e) {
-        // The picture may be half changed: the file is read again next time.
-        Clear();
-        throw EImageError(QStringLiteral("图片处理失败：%1").arg(Text(e)));
-    }
-    if (result == TImageOpResult::Changed)
-        D->Stamp.clear();
-    return result;
-}
-
-void TImageEditBuffer::Save() {
-    if (!D->Held)
-        throw EImageError(QStringLiteral("图片保存失败：%1").arg(D->Path));
-    try {
-        Write(D->Image, D->Path);
-    } catch (const EImageError&) {
-        Clear();
-        throw;
-    }
-    D->Stamp = ImageOps::FileStamp(D->Path);
-}
-
-QSize TImageEditBuffer::Size() const {
-    return D->Held ? QSize(int(D->Image.columns()), int(D->Image.rows())) : QSize();
-}
-
-QString TImageEditBuffer::Path() const {
-    return D->Held ? D->Path : QString();
-}
-
-QImage TImageEditBuffer::Preview(const QSize& bound) const {
-    if (!D->Held)
-        return {};
-    QImage image;
-    try {
-        image = ToQImage(D->Image);
-    } catch (const Magick::Exception&) {
-        // The view then reads the file.
-        return {};
-    }
-    if (!image.isNull() && bound.isValid() &&
-        (image.width() > bound.width() || image.height() > bound.height()))
-        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
 }
 
 QSize ImageOps::PingSize(const QString& path) {
