@@ -66,13 +66,21 @@ QString TTestProgramDir::File(const QString& name) const {
     return FDir.filePath(name);
 }
 
-QString TTestProgramDir::BuildConfig(const QStringList& sourceDirs) {
+namespace {
+
+// ReportData.MDB built at file from the shared schema and the source folders (data/demo
+// when none are given); empty or the builder's error.
+QString BuildConfigAt(const QStringList& sourceDirs, const QString& file) {
     QStringList dirs{SchemaDir()};
     dirs += sourceDirs.isEmpty() ? QStringList{DemoDir()} : sourceDirs;
     TConfigDbBuilder builder;
-    if (!builder.Build(dirs, File(QStringLiteral("ReportData.MDB"))))
-        return builder.Error();
-    return QString();
+    return builder.Build(dirs, file) ? QString() : builder.Error();
+}
+
+} // namespace
+
+QString TTestProgramDir::BuildConfig(const QStringList& sourceDirs) {
+    return BuildConfigAt(sourceDirs, File(QStringLiteral("ReportData.MDB")));
 }
 
 QString TTestProgramDir::CopyConfig(const QStringList& sourceDirs) {
@@ -84,13 +92,10 @@ QString TTestProgramDir::CopyConfig(const QStringList& sourceDirs) {
     std::unique_ptr<TBuilt>& entry = built[sourceDirs];
     if (!entry) {
         entry = std::make_unique<TBuilt>();
-        QStringList dirs{SchemaDir()};
-        dirs += sourceDirs.isEmpty() ? QStringList{DemoDir()} : sourceDirs;
-        TConfigDbBuilder builder;
-        if (!entry->Folder.isValid())
-            entry->Error = entry->Folder.errorString();
-        else if (!builder.Build(dirs, entry->Folder.filePath(QStringLiteral("ReportData.MDB"))))
-            entry->Error = builder.Error();
+        entry->Error =
+            entry->Folder.isValid()
+                ? BuildConfigAt(sourceDirs, entry->Folder.filePath(QStringLiteral("ReportData.MDB")))
+                : entry->Folder.errorString();
     }
     if (!entry->Error.isEmpty())
         return entry->Error;
