@@ -14,8 +14,8 @@
 #include "qxBench.h"
 #include "qxBenchPaint.h"
 #include "qxTestSupport.h"
-#include "sheets/fmInSheetEdit.h"
-#include "sheets/utInSheetCtrl.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/windows/fmInSheetEdit.h"
 #include "shell/utRecFile.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/utLayoutGraphics.h"
 #include "qxBench.h"
 #include "qxBenchPaint.h"
-#include "sheets/utFormBuilder.h"
+#include "sheets/controls/utFormBuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Random expression texts through the calculation evaluator: preparation, evaluation
 // of the prepared list, and evaluation of the raw text as if it were a postfix list.
 
-#include "sheets/utExpression.h"
+#include "sheets/fields/utExpression.h"
 
 #include <QString>
 

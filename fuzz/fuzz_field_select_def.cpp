@@ -2,7 +2,7 @@
 // that list the optional columns of a detail table): it either gives a tree or refuses
 // with an error, and the tree it gives is no deeper than it allows.
 #include "platform/qxError.h"
-#include "sheets/utFieldSelectDef.h"
+#include "sheets/windows/utFieldSelectDef.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // bytes give a built form, or reported stream errors; then the plain layout the sheet
 // falls back on must show every field. Never a crash.
 #include "platform/qxError.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utFormBuilder.h"
-#include "sheets/utLayoutControl.h"
-#include "sheets/utPlainLayout.h"
+#include "sheets/controllers/utPlainLayout.h"
+#include "sheets/controls/utFormBuilder.h"
+#include "sheets/controls/utLayoutControl.h"
+#include "sheets/fields/utCustomField.h"
 
 #include <QApplication>
 #include <QWidget>

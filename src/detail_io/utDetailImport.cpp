@@ -6,8 +6,8 @@
 #include "platform/fmProgress.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utSheetData.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utSheetData.h"
 
 #include <QElapsedTimer>
 

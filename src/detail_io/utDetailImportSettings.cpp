@@ -1,8 +1,8 @@
 #include "utDetailImportSettings.h"
 
 #include "platform/utIniFile.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utSheetHost.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utSheetHost.h"
 
 #include <QFile>
 

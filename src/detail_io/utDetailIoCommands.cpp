@@ -11,9 +11,9 @@
 #include "platform/fmProgress.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utDetailTableField.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utDetailTableField.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/utCaseDocPanel.h"
+#include "sheets/windows/utCaseDocPanel.h"
 
 #include <QImage>
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
-#include "sheets/utInSheetCtrl.h"
+#include "sheets/controllers/utInSheetCtrl.h"
 
 #include <QAction>
 #include <QCheckBox>

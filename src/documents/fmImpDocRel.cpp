@@ -8,7 +8,7 @@
 #include "platform/qxMainHost.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
-#include "sheets/utSheetHooks.h"
+#include "sheets/fields/utSheetHooks.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -11,8 +11,8 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
-#include "sheets/utInSheetCtrl.h"
-#include "sheets/utInsheetGroup.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/controllers/utInsheetGroup.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "gis/qxGisLayer.h"
 #include "gis/utGisViewport.h"
-#include "sheets/qxGisControl.h"
+#include "sheets/controls/qxGisControl.h"
 
 #include <QPoint>
 #include <memory>

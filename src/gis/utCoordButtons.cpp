@@ -8,13 +8,13 @@
 #include "gis/utGisTopology.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
-#include "sheets/fmSelect.h"
-#include "sheets/qxButton.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utFileField.h"
-#include "sheets/utInSheet.h"
-#include "sheets/utSheetData.h"
+#include "sheets/controllers/utInSheet.h"
+#include "sheets/controls/fmSelect.h"
+#include "sheets/controls/qxButton.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utFileField.h"
+#include "sheets/fields/utSheetData.h"
 
 #include <QApplication>
 #include <QHash>

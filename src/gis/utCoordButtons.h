@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gis/utGisGeometry.h"
-#include "sheets/utQxButtonActions.h"
+#include "sheets/controllers/utQxButtonActions.h"
 
 #include <QList>
 #include <QString>

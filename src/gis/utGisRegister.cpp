@@ -2,7 +2,7 @@
 
 #include "gis/qxGisMap.h"
 #include "gis/utCoordButtons.h"
-#include "sheets/utLayoutClasses.h"
+#include "sheets/controls/utLayoutClasses.h"
 
 void RegisterGisClasses() {
     TLayoutClassRegistry::Instance().Register(QStringLiteral("TQXGISControl"),

@@ -12,7 +12,7 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxMdiWallpaper.h"
-#include "sheets/fmInSheetEdit.h"
+#include "sheets/windows/fmInSheetEdit.h"
 #include "utNavigationPane.h"
 #include "utProgramIcon.h"
 #include "utRecFile.h"

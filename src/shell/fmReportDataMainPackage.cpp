@@ -7,8 +7,8 @@
 #include "platform/qxBackgroundWork.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
-#include "sheets/fmInSheetEdit.h"
-#include "sheets/utInSheetCtrl.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/windows/fmInSheetEdit.h"
 #include "utRecFile.h"
 
 #include <QDir>

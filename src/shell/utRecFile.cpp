@@ -20,10 +20,10 @@
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
 #include "printing/windows/utPrnSheetItemType.h"
-#include "sheets/fmInSheetEdit.h"
-#include "sheets/fmSheetWindows.h"
-#include "sheets/utCaseFileHooks.h"
-#include "sheets/utInSheetItemType.h"
+#include "sheets/windows/fmInSheetEdit.h"
+#include "sheets/windows/fmSheetWindows.h"
+#include "sheets/windows/utCaseFileHooks.h"
+#include "sheets/windows/utInSheetItemType.h"
 #include "utAccessImport.h"
 
 #include <QApplication>

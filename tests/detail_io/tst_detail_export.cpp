@@ -9,7 +9,7 @@
 #include "platform/qxPrompter.h"
 #include "platform/utGbk.h"
 #include "qxTestSupport.h"
-#include "sheets/qxDBGrid.h"
+#include "sheets/controls/qxDBGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "documents/qxImpDocViewers.h"
 #include "documents/utImpDoc.h"
 #include "qxDocCaseFixture.h"
-#include "sheets/utSheetHooks.h"
+#include "sheets/fields/utSheetHooks.h"
 
 #include <QBuffer>
 #include <QCheckBox>

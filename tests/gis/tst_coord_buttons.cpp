@@ -10,9 +10,9 @@
 #include "gis/utGisRegister.h"
 #include "platform/qxPrompter.h"
 #include "qxSheetCase.h"
-#include "sheets/fmSelect.h"
-#include "sheets/qxButton.h"
-#include "sheets/qxDBGrid.h"
+#include "sheets/controls/fmSelect.h"
+#include "sheets/controls/qxButton.h"
+#include "sheets/controls/qxDBGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -10,11 +10,11 @@
 #include "data/utDataSet.h"
 #include "data/utSqlite.h"
 #include "qxTestSupport.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/utFieldFactory.h"
-#include "sheets/utInSheet.h"
-#include "sheets/utInSheetCtrl.h"
-#include "sheets/utSheetData.h"
+#include "sheets/controllers/utInSheet.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/fields/utFieldFactory.h"
+#include "sheets/fields/utSheetData.h"
 
 #include <QDir>
 #include <QWidget>

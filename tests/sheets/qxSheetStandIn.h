@@ -4,9 +4,9 @@
 // fields and sheet data call, recorded so that tests can look at it.
 
 #include "data/utDataSet.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utSheetData.h"
-#include "sheets/utSheetHost.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utSheetData.h"
+#include "sheets/fields/utSheetHost.h"
 
 #include <QColor>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "sheets/utExpression.h"
+#include "sheets/fields/utExpression.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // (106) and aggregates of detail columns (105), with the common write rule.
 
 #include "qxSheetStandIn.h"
-#include "sheets/utCalcFields.h"
+#include "sheets/fields/utCalcFields.h"
 
 #include <QTest>
 

@@ -6,11 +6,11 @@
 #include "data/utDataSetModel.h"
 #include "platform/qxPrompter.h"
 #include "qxSheetStandIn.h"
-#include "sheets/qxDBControls.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/qxDBNavigator.h"
-#include "sheets/utControlBinding.h"
-#include "sheets/utLayoutClasses.h"
+#include "sheets/controls/qxDBControls.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/controls/qxDBNavigator.h"
+#include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utLayoutClasses.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -5,11 +5,11 @@
 #include "data/dmDataMain.h"
 #include "data/utSqlite.h"
 #include "qxSheetStandIn.h"
-#include "sheets/qxDBControls.h"
-#include "sheets/utControlBinding.h"
-#include "sheets/utDicTableField.h"
-#include "sheets/utLayoutClasses.h"
-#include "sheets/utLookupComboLink.h"
+#include "sheets/controls/qxDBControls.h"
+#include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utLayoutClasses.h"
+#include "sheets/controls/utLookupComboLink.h"
+#include "sheets/fields/utDicTableField.h"
 
 #include <QKeyEvent>
 #include <QTemporaryDir>

@@ -7,14 +7,15 @@
 #include "platform/utRegistry.h"
 #include "qxSheetStandIn.h"
 #include "qxTestSupport.h"
-#include "sheets/fmInSheetImageEdit.h"
-#include "sheets/qxDBControls.h"
-#include "sheets/qxDBImage.h"
-#include "sheets/qxStdControls.h"
-#include "sheets/utControlBinding.h"
-#include "sheets/utFileField.h"
-#include "sheets/utImageField.h"
-#include "sheets/utLayoutClasses.h"
+#include "sheets/controls/qxDBControls.h"
+#include "sheets/controls/qxDBImage.h"
+#include "sheets/controls/qxStdControls.h"
+#include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utLayoutClasses.h"
+#include "sheets/fields/utFileField.h"
+#include "sheets/fields/utImageField.h"
+#include "sheets/windows/fmInSheetImageEdit.h"
+#include "sheets/windows/fmSheetWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,8 @@ private:
 
 void TestFieldFiles::initTestCase() {
     QVERIFY(FProgram.IsValid());
+    // Image fields reach the picture window through the sheet hooks, as in the program.
+    RegisterSheetWindows();
     FTemp = FProgram.File(QStringLiteral("tmp"));
     FSource = FProgram.File(QStringLiteral("chosen"));
     QDir().mkpath(FTemp);

@@ -4,11 +4,11 @@
 
 #include "platform/qxPrompter.h"
 #include "qxSheetStandIn.h"
-#include "sheets/utBrowseFields.h"
-#include "sheets/utCalcFields.h"
-#include "sheets/utFieldFactory.h"
-#include "sheets/utImageField.h"
-#include "sheets/utStateFields.h"
+#include "sheets/fields/utBrowseFields.h"
+#include "sheets/fields/utCalcFields.h"
+#include "sheets/fields/utFieldFactory.h"
+#include "sheets/fields/utImageField.h"
+#include "sheets/fields/utStateFields.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 #include "platform/qxPrompter.h"
 #include "platform/utGbk.h"
 #include "qxSheetCase.h"
-#include "sheets/fmDetailSheetFieldSelect.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/qxDBTextBtn.h"
-#include "sheets/utSheetHooks.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/controls/qxDBTextBtn.h"
+#include "sheets/fields/utSheetHooks.h"
+#include "sheets/windows/fmDetailSheetFieldSelect.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "platform/utComponentStream.h"
 #include "platform/utLayoutGraphics.h"
 #include "qxTestSupport.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/qxPageControl.h"
-#include "sheets/utFormBuilder.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/controls/qxPageControl.h"
+#include "sheets/controls/utFormBuilder.h"
 
 #include <QDir>
 #include <QLabel>

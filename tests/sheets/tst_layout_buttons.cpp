@@ -5,12 +5,12 @@
 #include "data/utAppState.h"
 #include "platform/qxPrompter.h"
 #include "qxSheetCase.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/qxDBNavBtn.h"
-#include "sheets/qxDBTextBtn.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utOutsideCall.h"
-#include "sheets/utSheetHooks.h"
+#include "sheets/controllers/utOutsideCall.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/controls/qxDBNavBtn.h"
+#include "sheets/controls/qxDBTextBtn.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utSheetHooks.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "data/utDataSet.h"
 #include "platform/qxPrompter.h"
 #include "platform/utGbk.h"
-#include "sheets/fmSelect.h"
-#include "sheets/fmSetDispRecName.h"
-#include "sheets/fmSheetSearch.h"
-#include "sheets/utOutsideCall.h"
+#include "sheets/controllers/utOutsideCall.h"
+#include "sheets/controls/fmSelect.h"
+#include "sheets/controls/fmSheetSearch.h"
+#include "sheets/windows/fmSetDispRecName.h"
 
 #include <QCheckBox>
 #include <QComboBox>

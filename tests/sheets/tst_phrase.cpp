@@ -1,10 +1,10 @@
 #include "data/utSheetLoaders.h"
 #include "platform/qxPrompter.h"
 #include "qxSheetCase.h"
-#include "sheets/fmPhrase.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utSheetCommandBar.h"
-#include "sheets/utSheetHooks.h"
+#include "sheets/controls/utSheetCommandBar.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utSheetHooks.h"
+#include "sheets/windows/fmPhrase.h"
 
 #include <QAction>
 #include <QApplication>

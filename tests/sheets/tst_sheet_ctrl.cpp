@@ -6,12 +6,12 @@
 #include "platform/qxPrompter.h"
 #include "platform/utLayoutGraphics.h"
 #include "qxSheetCase.h"
-#include "sheets/qxDBControls.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/qxDBNavigator.h"
-#include "sheets/utControlBinding.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utSheetCommandBar.h"
+#include "sheets/controls/qxDBControls.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/controls/qxDBNavigator.h"
+#include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utSheetCommandBar.h"
+#include "sheets/fields/utCustomField.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "qxSheetStandIn.h"
-#include "sheets/utCalcFields.h"
+#include "sheets/fields/utCalcFields.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,8 +4,8 @@
 
 #include "platform/qxPrompter.h"
 #include "qxSheetCase.h"
-#include "sheets/utCustomField.h"
-#include "sheets/utFileField.h"
+#include "sheets/fields/utCustomField.h"
+#include "sheets/fields/utFileField.h"
 
 #include <QFile>
 #include <QUuid>

@@ -7,8 +7,8 @@
 #include "data/utAppState.h"
 #include "data/utDataSet.h"
 #include "qxTestSupport.h"
-#include "sheets/fmInSheetEdit.h"
-#include "sheets/utInSheetCtrl.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/windows/fmInSheetEdit.h"
 #include "shell/fmReportDataMain.h"
 #include "shell/utRecFile.h"
 

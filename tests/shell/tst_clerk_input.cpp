@@ -6,12 +6,12 @@
 #include "data/utMru.h"
 #include "platform/qxPrompter.h"
 #include "qxShellTestSupport.h"
-#include "sheets/fmSheetSearch.h"
-#include "sheets/qxDBGrid.h"
-#include "sheets/qxDBNavigator.h"
-#include "sheets/utInSheet.h"
-#include "sheets/utInSheetCtrl.h"
-#include "sheets/utSheetData.h"
+#include "sheets/controllers/utInSheet.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/controls/fmSheetSearch.h"
+#include "sheets/controls/qxDBGrid.h"
+#include "sheets/controls/qxDBNavigator.h"
+#include "sheets/fields/utSheetData.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,10 +15,10 @@
 #include "documents/utImpDocWorkSet.h"
 #include "platform/qxPrompter.h"
 #include "qxTestSupport.h"
-#include "sheets/utFieldFactory.h"
-#include "sheets/utInSheet.h"
-#include "sheets/utInSheetCtrl.h"
-#include "sheets/utSheetData.h"
+#include "sheets/controllers/utInSheet.h"
+#include "sheets/controllers/utInSheetCtrl.h"
+#include "sheets/fields/utFieldFactory.h"
+#include "sheets/fields/utSheetData.h"
 #include "shell/utRecFile.h"
 
 #include <QApplication>

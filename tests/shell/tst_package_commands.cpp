@@ -4,7 +4,7 @@
 #include "platform/qxPrompter.h"
 #include "qxShellTestSupport.h"
 #include "qxTestSupport.h"
-#include "sheets/fmInSheetEdit.h"
+#include "sheets/windows/fmInSheetEdit.h"
 #include "shell/fmReportDataMain.h"
 #include "shell/utRecFile.h"
 
