@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Layering check: a library under src/ includes only its own headers, the headers of
 # the libraries it depends on (directly or through them), and the headers of the Qt
-# modules it links (directly or through them).
+# modules it names itself (or that those pass on: Widgets passes on Gui). That a lower
+# library links Qt Widgets does not let a model library such as data include widgets.
 #
 # The dependencies are read from the CMakeLists.txt files themselves: every
-#   qx_add_library(<name> DEPS ... PRIVATE_DEPS ...)
+#   qx_add_library(<name> PUBLIC ... PRIVATE ...)
 # makes the folder of that file the library <name>; its dependencies are the names after
-# DEPS and PRIVATE_DEPS (and those of target_link_libraries(<name> ...)) that are our
+# PUBLIC (or DEPS) and PRIVATE (and those of target_link_libraries(<name> ...)) that are our
 # own libraries or Qt6::<Module>. A new library folder, such as a subfolder split out of
 # a subsystem, is checked as soon as its CMakeLists.txt declares it; nothing here lists
 # the libraries by hand. A file belongs to the library of the deepest folder above it.
@@ -93,14 +94,31 @@ function prepare(lib,    seen, parts, m, k, d) {
     m = split(priv[lib], parts, " ")
     for (k = 1; k <= m; ++k) passedOn(parts[k], seen)
     for (d in seen) usable[lib, "src", d] = 1
+    # A Qt module counts only when the library names it (or a module that passes it
+    # on) itself: that our libraries link Qt Widgets does not let a model library
+    # include widgets through them.
+    split("", seen)
+    m = split(pub[lib], parts, " ")
+    for (k = 1; k <= m; ++k) if (parts[k] ~ /^Qt6::/) passedOn(parts[k], seen)
+    for (d in seen) if (d ~ /^Qt6::/) usableQt[lib, "hdr", d] = 1
+    m = split(priv[lib], parts, " ")
+    for (k = 1; k <= m; ++k) if (parts[k] ~ /^Qt6::/) passedOn(parts[k], seen)
+    for (d in seen) if (d ~ /^Qt6::/) usableQt[lib, "src", d] = 1
     prepared[lib] = 1
 }
 function judge(lib, kind, quoted, of,    how) {
     if (!(lib in prepared)) prepare(lib)
-    if ((lib, kind, of) in usable)
-        return
-    how = ((lib, "src", of) in usable) ? \
-        "links it PRIVATE (a header needs it: link it PUBLIC)" : "does not depend on it"
+    if (of ~ /^Qt6::/) {
+        if ((lib, kind, of) in usableQt)
+            return
+        how = ((lib, "src", of) in usableQt) ? \
+            "names it PRIVATE (a header needs it: name it PUBLIC)" : "does not name it itself"
+    } else {
+        if ((lib, kind, of) in usable)
+            return
+        how = ((lib, "src", of) in usable) ? \
+            "links it PRIVATE (a header needs it: link it PUBLIC)" : "does not depend on it"
+    }
     printf "src/%s:%s: %s includes %s of %s; %s %s\n", rel, line, lib, quoted, of, lib, how
     bad = 1
 }

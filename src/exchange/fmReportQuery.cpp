@@ -7,7 +7,6 @@
 
 #include "data/utAppState.h"
 #include "data/utDataAccess.h"
-#include "data/utDataSetModel.h"
 #include "data/utDataSource.h"
 #include "exchange/client/utDataExchangeSRV.h"
 #include "exchange/client/utExchangeError.h"
@@ -15,6 +14,7 @@
 #include "platform/fmProgress.h"
 #include "platform/qxPrompter.h"
 #include "platform/qxWaitCursor.h"
+#include "sheets/controls/utDataSetModel.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,14 +2,14 @@
 // sets on its control, the change, enter and exit events, and the keyboard rules
 // (Enter, numeric filters, Chinese and Roman numerals).
 
-#include "data/utDataLink.h"
-#include "data/utDataSetModel.h"
 #include "platform/qxPrompter.h"
 #include "qxSheetStandIn.h"
 #include "sheets/controls/qxDBControls.h"
 #include "sheets/controls/qxDBGrid.h"
 #include "sheets/controls/qxDBNavigator.h"
 #include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utDataLink.h"
+#include "sheets/controls/utDataSetModel.h"
 #include "sheets/controls/utLayoutClasses.h"
 
 #include <QApplication>

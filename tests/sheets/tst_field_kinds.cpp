@@ -3,11 +3,11 @@
 // document check and property fields (160, 161), browse fields (108) and browse
 // grids (115).
 
-#include "data/utDataLink.h"
 #include "qxSheetStandIn.h"
 #include "sheets/controls/qxDBControls.h"
 #include "sheets/controls/qxDBGrid.h"
 #include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utDataLink.h"
 #include "sheets/controls/utLayoutClasses.h"
 #include "sheets/fields/utBrowseFields.h"
 #include "sheets/fields/utDetailTableField.h"

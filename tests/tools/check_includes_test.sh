@@ -54,13 +54,19 @@ expect 1 'src/low/a.cpp:2: low includes "high/h.h" of high; low does not depend 
 
 fresh_tree
 echo '#include <QWidget>' >> "$work/src/mid/m.h"
-expect 1 'src/mid/m.h:3: mid includes <QWidget> of Qt6::Widgets; mid links it PRIVATE' \
+expect 1 'src/mid/m.h:3: mid includes <QWidget> of Qt6::Widgets; mid names it PRIVATE' \
     "a header includes what its library links only PRIVATE"
 
 fresh_tree
 echo '#include <QtWidgets/QLabel>' >> "$work/src/high/h.cpp"
-expect 1 'src/high/h.cpp:5: high includes <QtWidgets/QLabel> of Qt6::Widgets; high does not depend on it' \
+expect 1 'src/high/h.cpp:5: high includes <QtWidgets/QLabel> of Qt6::Widgets; high does not name it itself' \
     "a PRIVATE link is not passed on"
+
+fresh_tree
+echo 'qx_add_library(low PUBLIC Qt6::Widgets)' > "$work/src/low/CMakeLists.txt"
+echo '#include <QWidget>' >> "$work/src/mid/sub/s.cpp"
+expect 1 'src/mid/sub/s.cpp:3: mid_sub includes <QWidget> of Qt6::Widgets; mid_sub does not name it itself' \
+    "a Qt module reached only through our libraries"
 
 fresh_tree
 echo '#include "mid/sub/s.h"' >> "$work/src/mid/m.cpp"

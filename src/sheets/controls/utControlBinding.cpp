@@ -1,11 +1,11 @@
 #include "utControlBinding.h"
 
-#include "data/utDataLink.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
 #include "sheets/controls/qxDBControls.h"
 #include "sheets/controls/qxDBGrid.h"
 #include "sheets/controls/qxDBNavigator.h"
+#include "sheets/controls/utDataLink.h"
 #include "sheets/controls/utSheetGridModel.h"
 
 #include <QBuffer>

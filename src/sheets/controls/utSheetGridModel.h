@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/utDataSetModel.h"
+#include "sheets/controls/utDataSetModel.h"
 
 #include <QHash>
 #include <QSet>

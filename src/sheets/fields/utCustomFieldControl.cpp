@@ -3,12 +3,12 @@
 
 #include "sheets/fields/utCustomField.h"
 
-#include "data/utDataLink.h"
-#include "data/utDataSetModel.h"
 #include "data/utNumberValidator.h"
 #include "platform/qxError.h"
 #include "sheets/controls/qxDBGrid.h"
 #include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utDataLink.h"
+#include "sheets/controls/utDataSetModel.h"
 #include "sheets/fields/utSheetData.h"
 #include "sheets/fields/utSheetHost.h"
 

@@ -1,12 +1,12 @@
 #include "utDicTableField.h"
 
-#include "data/utDataLink.h"
 #include "data/utDataSource.h"
 #include "data/utSheetLoaders.h"
 #include "platform/qxError.h"
 #include "platform/utGbk.h"
 #include "sheets/controls/qxDBControls.h"
 #include "sheets/controls/utControlBinding.h"
+#include "sheets/controls/utDataLink.h"
 #include "sheets/controls/utLookupComboLink.h"
 #include "sheets/fields/utSheetData.h"
 

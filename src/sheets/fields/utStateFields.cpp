@@ -1,11 +1,11 @@
 #include "utStateFields.h"
 
-#include "data/utDataLink.h"
 #include "data/utDataSet.h"
 #include "data/utFixedAnswers.h"
 #include "data/utRecData.h"
 #include "platform/qxError.h"
 #include "sheets/controls/qxDBControls.h"
+#include "sheets/controls/utDataLink.h"
 #include "sheets/fields/utSheetData.h"
 #include "sheets/fields/utSheetHooks.h"
 #include "sheets/fields/utSheetHost.h"

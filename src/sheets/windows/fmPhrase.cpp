@@ -1,10 +1,10 @@
 #include "fmPhrase.h"
 
-#include "data/utDataSetModel.h"
 #include "data/utDataSource.h"
 #include "data/utSheetLoaders.h"
 #include "platform/qxError.h"
 #include "platform/qxPrompter.h"
+#include "sheets/controls/utDataSetModel.h"
 #include "sheets/fields/utCustomField.h"
 
 #include <QApplication>

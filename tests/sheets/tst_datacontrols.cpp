@@ -1,8 +1,8 @@
 // Grids and single controls over data sets: the table model and the field data links.
 
-#include "data/utDataLink.h"
-#include "data/utDataSetModel.h"
 #include "data/utDataSource.h"
+#include "sheets/controls/utDataLink.h"
+#include "sheets/controls/utDataSetModel.h"
 
 #include <QBuffer>
 #include <QCheckBox>
