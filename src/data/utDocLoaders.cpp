@@ -148,7 +148,7 @@ TDataSetPtr LoadRecHeader(int recId) {
 namespace {
 
 bool RunOrderDialog(const QString& caption, const QString& column, QList<TSortItem>& items) {
-    TOrderDialog* dialog = OrderDialog();
+    TOrderDialog* dialog = TService<TOrderDialog>::Get();
     if (!dialog)
         throw EQxError(QStringLiteral("排序窗口没有注册"));
     return dialog->Execute(caption, column, items);

@@ -5,7 +5,6 @@
 #include "utSqlite.h"
 
 namespace {
-TOrderDialog* GOrderDialog = nullptr;
 
 QStringList SplitNames(const QString& names) {
     QStringList out;
@@ -15,16 +14,6 @@ QStringList SplitNames(const QString& names) {
     return out;
 }
 } // namespace
-
-TOrderDialog* SetOrderDialog(TOrderDialog* dialog) {
-    TOrderDialog* previous = GOrderDialog;
-    GOrderDialog = dialog;
-    return previous;
-}
-
-TOrderDialog* OrderDialog() {
-    return GOrderDialog;
-}
 
 QList<TSortItem> TSortUtils::Prepare(const QString& sql, const QVariantList& params, const QString& keyFields,
                                      const QString& textField) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qxServices.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -42,6 +44,4 @@ public:
     virtual bool Execute(const QString& caption, const QString& columnCaption, QList<TSortItem>& items) = 0;
 };
 
-// Installs the dialog (not owned; nullptr removes it) and returns the one it replaces.
-TOrderDialog* SetOrderDialog(TOrderDialog* dialog);
-TOrderDialog* OrderDialog();
+// The window layer installs it as TService<TOrderDialog>.

@@ -195,6 +195,11 @@ void ExportDetailCommand(TCustomField& field) {
 }
 
 void RegisterDetailIo() {
-    SetDetailImportHook([](TCustomField& field) { ImportDetailCommand(field); });
-    SetDetailExportHook([](TCustomField& field) { ExportDetailCommand(field); });
+    class TTransfer : public IDetailTransfer {
+    public:
+        void ExportRows(TCustomField& field) override { ExportDetailCommand(field); }
+        void ImportRows(TCustomField& field) override { ImportDetailCommand(field); }
+    };
+    static TTransfer transfer;
+    TService<IDetailTransfer>::Set(&transfer);
 }

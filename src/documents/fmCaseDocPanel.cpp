@@ -270,5 +270,12 @@ void TImpDocCasePanel::FitPage() {
 }
 
 void RegisterCaseDocPanel() {
-    SetCaseDocPanelFactory([](QWidget* parent) { return std::make_unique<TImpDocCasePanel>(parent); });
+    class TFactory : public ICaseDocPanelFactory {
+    public:
+        std::unique_ptr<TCaseDocPanel> Create(QWidget* parent) override {
+            return std::make_unique<TImpDocCasePanel>(parent);
+        }
+    };
+    static TFactory factory;
+    TService<ICaseDocPanelFactory>::Set(&factory);
 }

@@ -169,8 +169,10 @@ int TImpDocRelForm::ShowRelation(const TRecItem& item, int userId, const QString
     return TImpDocWorkSet::kOpenReady;
 }
 
-void RegisterImpDocRelation() {
-    SheetHooks().ShowImpDocRelation = [](TImpDocRelRequest& request) {
+namespace {
+class TImpDocRelation : public IImpDocRelation {
+public:
+    int ShowRelation(TImpDocRelRequest& request) override {
         TRecItem item;
         item.RecID = request.RecID;
         item.BizID = item.DocBizID = item.PrnBizID = request.BizID;
@@ -180,5 +182,11 @@ void RegisterImpDocRelation() {
         const int user = request.UserID > 0 ? request.UserID : AppState().SessionUserID;
         return TImpDocRelForm::ShowRelation(item, user, request.Caption, request.ImpDocNum, request.ImpDocID,
                                             request.ImpDocName);
-    };
+    }
+};
+} // namespace
+
+void RegisterImpDocRelation() {
+    static TImpDocRelation relation;
+    TService<IImpDocRelation>::Set(&relation);
 }

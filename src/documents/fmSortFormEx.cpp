@@ -157,6 +157,6 @@ public:
 
 void RegisterDocumentWindows() {
     static TSortFormDialog dialog;
-    SetOrderDialog(&dialog);
+    TService<TOrderDialog>::Set(&dialog);
     RegisterCaseDocPanel();
 }

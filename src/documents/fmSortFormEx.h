@@ -44,5 +44,5 @@ private:
 };
 
 // Installs the ordering dialog for the data layer's EditDocumentOrder and
-// EditPageOrder (SetOrderDialog); run once at start.
+// EditPageOrder (TService<TOrderDialog>); run once at start.
 void RegisterDocumentWindows();

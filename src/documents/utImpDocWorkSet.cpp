@@ -19,11 +19,6 @@
 
 namespace {
 
-TImpDocCaseNotifier& CaseNotifier() {
-    static TImpDocCaseNotifier notifier;
-    return notifier;
-}
-
 QString Text(const TDataSet& d, const char* column) {
     TDataField* f = d.FindField(QString::fromLatin1(column));
     return f ? f->AsString() : QString();
@@ -52,12 +47,6 @@ void PostRow(TDataSet& d, bool append, Fill fill) {
 }
 
 } // namespace
-
-TImpDocCaseNotifier SetImpDocCaseNotifier(TImpDocCaseNotifier notifier) {
-    TImpDocCaseNotifier previous = std::move(CaseNotifier());
-    CaseNotifier() = std::move(notifier);
-    return previous;
-}
 
 void TImpDocWorkSet::SetFieldValue(TDataField& field, const QVariant& value) {
     if (field.IsTextField() && field.Size() > 0 && !value.isNull() &&
@@ -421,8 +410,8 @@ void TImpDocWorkSet::Close() {
 }
 
 void TImpDocWorkSet::Notify(int message) {
-    if (CaseNotifier())
-        CaseNotifier()(message, FRecID);
+    if (IImpDocCaseNotifier* notifier = TService<IImpDocCaseNotifier>::Get())
+        notifier->Notify(message, FRecID);
 }
 
 // ---- documents ---------------------------------------------------------------

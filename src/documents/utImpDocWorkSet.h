@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qxServices.h"
+
 #include "data/utDataSet.h"
 #include "data/utRecData.h"
 #include "documents/utImpDoc.h"
@@ -307,6 +309,9 @@ private:
 };
 
 // Who tells the case windows about document changes (kMsgDocumentsOpened,
-// kMsgDocumentsSaved); installed by the window layer. Returns the one it replaces.
-using TImpDocCaseNotifier = std::function<void(int message, int recId)>;
-TImpDocCaseNotifier SetImpDocCaseNotifier(TImpDocCaseNotifier notifier);
+// kMsgDocumentsSaved); installed by the window layer as TService<IImpDocCaseNotifier>.
+class IImpDocCaseNotifier {
+public:
+    virtual ~IImpDocCaseNotifier() = default;
+    virtual void Notify(int message, int recId) = 0;
+};

@@ -8,5 +8,5 @@ void RegisterGisClasses() {
     TLayoutClassRegistry::Instance().Register(QStringLiteral("TQXGISControl"),
                                               [](QWidget* parent) { return new TqxGisMapControl(parent); });
     static TCoordButtonActions actions;
-    SetqxButtonActions(&actions);
+    TService<IqxButtonActions>::Set(&actions);
 }

@@ -523,6 +523,37 @@ void DiscardNewRecFile(const QString& name, bool isNew) {
     QFile::remove(file);
 }
 
+namespace {
+
+class TCaseFiles : public ICaseFiles {
+public:
+    QString SaveNewRecFile(QString& name, bool& isNew) override { return ::SaveNewRecFile(name, isNew); }
+    void DiscardNewRecFile(const QString& name, bool isNew) override { ::DiscardNewRecFile(name, isNew); }
+    QString SaveRecFileAs(const QString& currentFile) override { return ::SaveRecFileAs(currentFile); }
+};
+
+// The documents window tells the case windows when it saved.
+class TCaseNotifier : public IImpDocCaseNotifier {
+public:
+    void Notify(int message, int recId) override { TInSheetEditForm::PostCaseMessage(message, recId); }
+};
+
+} // namespace
+
+// The one place where the libraries above hand their implementations down to the
+// libraries below, at start-up. Item types that the configuration names by class
+// (TInSheetItemType, TPrnSheetItemType, the documents' types) go into the data
+// layer's registry by name, as layout classes go into the layout class registry;
+// everything else is a service (platform/qxServices.h): an interface of the lower
+// library, implemented above it.
+//   sheets fields       IPhrasePicker, IDisplayFieldChooser, IPictureEditor (sheet
+//                       windows), IImpDocRelation (documents), IDetailTransfer
+//                       (detail import and export)
+//   sheets controllers  IqxButtonActions (coordinates)
+//   sheets windows      ICaseFiles (here), ICaseDocPanelFactory (documents)
+//   data                TOrderDialog (documents)
+//   documents           IImpDocCaseNotifier (here, for the case windows)
+//   layout controls     the class TQXGISControl by name (coordinates)
 void RegisterProgramClasses() {
     RegisterSheetClasses();
     RegisterSheetWindows();
@@ -530,9 +561,8 @@ void RegisterProgramClasses() {
     RegisterPrintingClasses();
     RegisterGisClasses();
     RegisterDetailIo();
-    CaseFileHooks().SaveNewRecFile = SaveNewRecFile;
-    CaseFileHooks().DiscardNewRecFile = DiscardNewRecFile;
-    CaseFileHooks().SaveRecFileAs = SaveRecFileAs;
-    // The documents window tells the case windows when it saved.
-    SetImpDocCaseNotifier([](int message, int recId) { TInSheetEditForm::PostCaseMessage(message, recId); });
+    static TCaseFiles caseFiles;
+    TService<ICaseFiles>::Set(&caseFiles);
+    static TCaseNotifier caseNotifier;
+    TService<IImpDocCaseNotifier>::Set(&caseNotifier);
 }

@@ -277,7 +277,7 @@ void TestDocSync::orderingDialogs() {
         "(11, 2, 1, 0, 'x\\R11_2_1_other.jpg')");
     QVERIFY_THROWS_EXCEPTION(EQxError, EditDocumentOrder(1, QString()));
     TReverseDialog dialog;
-    SetOrderDialog(&dialog);
+    TServiceOverride<TOrderDialog> installed(&dialog);
     QVERIFY(EditDocumentOrder(1, QString()));
     QCOMPARE(dialog.Caption, QStringLiteral("调整要件排序"));
     QCOMPARE(dialog.Column, QStringLiteral("要件名称"));
@@ -294,7 +294,6 @@ void TestDocSync::orderingDialogs() {
     dialog.Confirm = false;
     QVERIFY(!EditDocumentOrder(1, "AAAA"));
     QCOMPARE(dialog.Texts, (QStringList{"组内"}));
-    SetOrderDialog(nullptr);
     // The key of an item must fit the key columns.
     QVERIFY_THROWS_EXCEPTION(
         EQxError, TSortUtils::Save("torecimpdoc", "displayorder", "recid,impdocnum", {TSortItem{"1", "x"}}));

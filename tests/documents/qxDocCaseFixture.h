@@ -143,7 +143,6 @@ protected:
         W.reset();
         P.reset();
         F.reset();
-        SetImpDocCaseNotifier(nullptr);
     }
     TImpDocWorkSet& OpenSet(qint64 rights = TRecItem::kAllRights) {
         W = std::make_unique<TImpDocWorkSet>(F->Item(rights), 1);

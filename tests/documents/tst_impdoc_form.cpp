@@ -470,8 +470,8 @@ void TestImpDocForm::relationButtonOfTheDemoSheet() {
     TRecItem item = F->Item();
     request.Item = &item;
     WhenModalShows<TImpDocRelForm>([](TImpDocRelForm& form) { form.close(); });
-    QVERIFY(SheetHooks().ShowImpDocRelation);
-    QCOMPARE(SheetHooks().ShowImpDocRelation(request), 0);
+    QVERIFY(TService<IImpDocRelation>::Get());
+    QCOMPARE(TService<IImpDocRelation>::Get()->ShowRelation(request), 0);
     QCOMPARE(request.ImpDocNum, 1);
     QCOMPARE(F->RecText(QStringLiteral("select ImpDocName, ImpDocID from toRecImpDoc")),
              QStringLiteral("地籍调查表及宗地图|2004"));

@@ -84,7 +84,6 @@ void TestImpDocWorkSet::init() {
 
 void TestImpDocWorkSet::cleanup() {
     EndCase();
-    SetOrderDialog(nullptr);
 }
 
 void TestImpDocWorkSet::openResults() {
@@ -372,7 +371,7 @@ void TestImpDocWorkSet::reorderDocuments() {
     F->AddDocRow(2, QStringLiteral("二"));
     F->AddDocRow(3, QStringLiteral("三"));
     TReverseDialog dialog;
-    SetOrderDialog(&dialog);
+    TServiceOverride<TOrderDialog> installed(&dialog);
     TImpDocWorkSet& w = OpenSet();
     QVERIFY(w.ReorderDocuments());
     QCOMPARE(dialog.Texts, QStringList({"一", "二", "三"}));
@@ -391,7 +390,7 @@ void TestImpDocWorkSet::reorderPages() {
     F->StorePage(2, 1, QStringLiteral("a.jpg"), 1, "a");
     F->StorePage(2, 2, QStringLiteral("b.jpg"), 2, "b");
     TReverseDialog dialog;
-    SetOrderDialog(&dialog);
+    TServiceOverride<TOrderDialog> installed(&dialog);
     TImpDocWorkSet& w = OpenSet();
     QVERIFY(!w.ReorderPages(nullptr));
     QCOMPARE(P->Texts(), QStringList({QStringLiteral("您没有选择任何要件！")}));
@@ -412,7 +411,7 @@ void TestImpDocWorkSet::reorderAsksToSaveFirst() {
     F->AddDocRow(1, QStringLiteral("一"));
     F->AddDocRow(2, QStringLiteral("二"));
     TReverseDialog dialog;
-    SetOrderDialog(&dialog);
+    TServiceOverride<TOrderDialog> installed(&dialog);
     TImpDocWorkSet& w = OpenSet();
     w.SetName(w.FindDocument(1), QStringLiteral("甲"));
     // No: nothing happens.
@@ -464,9 +463,14 @@ void TestImpDocWorkSet::closeDeletesWorkingCopies() {
 }
 
 void TestImpDocWorkSet::caseWindowsHearOpenAndSave() {
-    QStringList heard;
-    SetImpDocCaseNotifier(
-        [&](int message, int recId) { heard << QStringLiteral("%1:%2").arg(message, 0, 16).arg(recId); });
+    struct TListener : IImpDocCaseNotifier {
+        QStringList Heard;
+        void Notify(int message, int recId) override {
+            Heard << QStringLiteral("%1:%2").arg(message, 0, 16).arg(recId);
+        }
+    } listener;
+    const QStringList& heard = listener.Heard;
+    TServiceOverride<IImpDocCaseNotifier> installed(&listener);
     F->AddDocRow(1, QStringLiteral("申请书"));
     TImpDocWorkSet& w = OpenSet();
     QCOMPARE(heard, QStringList({"530:1"}));

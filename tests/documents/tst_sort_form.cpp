@@ -48,7 +48,7 @@ private:
 };
 
 void TestSortForm::cleanup() {
-    SetOrderDialog(nullptr);
+    TService<TOrderDialog>::Set(nullptr);
     F.reset();
 }
 

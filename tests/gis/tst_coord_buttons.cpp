@@ -122,20 +122,20 @@ void TestCoordButtons::buttonsReachTheInstalledActions() {
     QCOMPARE(c.Open(), 0);
     c.Activate(202);
     Show(c, 202);
-    IqxButtonActions* installed = qxButtonActions();
+    IqxButtonActions* installed = TService<IqxButtonActions>::Get();
     {
         TFake fake;
-        TqxButtonActionsGuard guard(&fake);
+        TServiceOverride<IqxButtonActions> guard(&fake);
         Click(c, 202, QStringLiteral("btnPreviewLand"));
         Click(c, 202, QStringLiteral("btnTdyt"));
         QCOMPARE(fake.Clicks, (QList<QPair<QString, int>>{{QStringLiteral("btnPreviewLand"), 202},
                                                           {QStringLiteral("btnTdyt"), 202}}));
         // Without any actions a click does nothing more.
-        SetqxButtonActions(nullptr);
+        TService<IqxButtonActions>::Set(nullptr);
         Click(c, 202, QStringLiteral("btnCheckCoord"));
         QCOMPARE(fake.Clicks.size(), 2);
     }
-    QCOMPARE(qxButtonActions(), installed);
+    QCOMPARE(TService<IqxButtonActions>::Get(), installed);
     QCOMPARE(prompter.Calls().size(), 0);
 }
 

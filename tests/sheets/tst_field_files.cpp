@@ -464,7 +464,7 @@ void TestFieldFiles::pictureWindow() {
 
     int runs = 0;
     QStringList seen;
-    TInSheetImageEditForm::SetRunner([&](TInSheetImageEditForm& form) {
+    WhenModalShows<TInSheetImageEditForm>([&](TInSheetImageEditForm& form) {
         ++runs;
         seen << form.windowTitle();
         for (const char* name : {"LoadBtn", "ClearBtn", "OKBtn", "CancelBtn", "ZoomInBtn", "ZoomOutBtn",
@@ -484,7 +484,6 @@ void TestFieldFiles::pictureWindow() {
         form.FitImageBtn->click();
         seen << (form.Zoom() > 0 ? QStringLiteral("fit") : QStringLiteral("no fit"));
         form.OKBtn->click();
-        return form.result();
     });
     QTest::mouseDClick(image, Qt::LeftButton);
     QCOMPARE(runs, 1);
@@ -498,26 +497,23 @@ void TestFieldFiles::pictureWindow() {
     QCOMPARE(image->Picture().size(), QSize(64, 32));
 
     // Deleting the picture clears the column; cancelling keeps it.
-    TInSheetImageEditForm::SetRunner([](TInSheetImageEditForm& form) {
+    WhenModalShows<TInSheetImageEditForm>([](TInSheetImageEditForm& form) {
         form.ClearBtn->click();
         form.CancelBtn->click();
-        return form.result();
     });
     field->Calculate(true);
     QVERIFY(!t->DataSet()->FieldByName(QStringLiteral("WZSYT")).IsNull());
     bool hadPicture = false;
-    TInSheetImageEditForm::SetRunner([&hadPicture](TInSheetImageEditForm& form) {
+    WhenModalShows<TInSheetImageEditForm>([&hadPicture](TInSheetImageEditForm& form) {
         hadPicture = !form.Picture().isNull();
         form.ClearBtn->click();
         form.OKBtn->click();
-        return form.result();
     });
     field->Calculate(true);
     QVERIFY(hadPicture);
     QVERIFY(t->DataSet()->FieldByName(QStringLiteral("WZSYT")).IsNull());
     QVERIFY(image->Picture().isNull());
     QVERIFY(Messages(prompter).isEmpty());
-    TInSheetImageEditForm::SetRunner(nullptr);
 }
 
 void TestFieldFiles::pictureTooLargeIsRefused() {
@@ -531,12 +527,11 @@ void TestFieldFiles::pictureTooLargeIsRefused() {
         c.AddTable(QStringLiteral("T"), {Col(QStringLiteral("P"), TFieldKind::Blob)}, {{QVariant()}}, sheet);
     auto* field = sheet->AddField<TImageField>(1, QStringLiteral("P"), t, 101, 8);
     bool empty = false;
-    TInSheetImageEditForm::SetRunner([&](TInSheetImageEditForm& form) {
+    WhenModalShows<TInSheetImageEditForm>([&](TInSheetImageEditForm& form) {
         prompter.AnswerText(big);
         form.LoadBtn->click();
         empty = form.Picture().isNull();
         form.OKBtn->click();
-        return form.result();
     });
     field->Calculate(true);
     QVERIFY(empty);
@@ -544,7 +539,6 @@ void TestFieldFiles::pictureTooLargeIsRefused() {
              QStringList{QStringLiteral("文件") + big + u'\n' +
                          QStringLiteral("文件超出系统规定的最大值500K,不能添加到系统中")});
     QVERIFY(t->DataSet()->FieldByName(QStringLiteral("P")).IsNull());
-    TInSheetImageEditForm::SetRunner(nullptr);
 }
 
 void TestFieldFiles::pictureWindowReadOnly() {
@@ -555,14 +549,13 @@ void TestFieldFiles::pictureWindowReadOnly() {
     auto* field = sheet->AddField<TImageField>(1, QStringLiteral("P"), t, 101, 8);
     field->SetReadOnly(true);
     bool checked = false;
-    TInSheetImageEditForm::SetRunner([&](TInSheetImageEditForm& form) {
+    WhenModalShows<TInSheetImageEditForm>([&](TInSheetImageEditForm& form) {
         checked = !form.LoadBtn->isEnabled() && !form.ClearBtn->isEnabled() && !form.OKBtn->isEnabled() &&
                   form.CancelBtn->isEnabled() && form.ZoomInBtn->isEnabled();
-        return 0;
+        form.reject();
     });
     field->ControlDblClick(nullptr);
     QVERIFY(checked);
-    TInSheetImageEditForm::SetRunner(nullptr);
 }
 
 void TestFieldFiles::jpegOnlyWherePicturesShowIt() {

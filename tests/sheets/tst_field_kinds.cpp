@@ -481,12 +481,16 @@ void TestFieldKinds::documentRowOpensTheRelationWindow() {
     auto* number = sheet->AddField<TImpDocPropertyField>(2, QStringLiteral("BH"), rows, 161, 1, 9);
     number->SetCharInfo(QStringLiteral("ImpDocNum"));
     QList<TImpDocRelRequest> asked;
-    const auto previous = SheetHooks().ShowImpDocRelation;
-    SheetHooks().ShowImpDocRelation = [&](TImpDocRelRequest& request) {
-        asked << request;
-        request.ImpDocNum = 7;
-        return 0;
-    };
+    struct TRelation : IImpDocRelation {
+        QList<TImpDocRelRequest>& Asked;
+        explicit TRelation(QList<TImpDocRelRequest>& asked) : Asked(asked) {}
+        int ShowRelation(TImpDocRelRequest& request) override {
+            Asked << request;
+            request.ImpDocNum = 7;
+            return 0;
+        }
+    } relation(asked);
+    TServiceOverride<IImpDocRelation> installed(&relation);
     QTableView grid;
     rows->DataSet()->SetRecNo(1);
     name->ControlDblClick(&grid);
@@ -506,7 +510,6 @@ void TestFieldKinds::documentRowOpensTheRelationWindow() {
     QLineEdit edit;
     name->ControlDblClick(&edit);
     QCOMPARE(asked.size(), 2);
-    SheetHooks().ShowImpDocRelation = previous;
 }
 
 void TestFieldKinds::browseField() {
@@ -608,19 +611,27 @@ void TestFieldKinds::detailTableHandOver() {
     TSheetData* rows = c.AddTable(QStringLiteral("TD"), DetailDefs(QStringLiteral("A")), {}, sheet);
     TCustomField* plain = sheet->AddField(1, QStringLiteral("A"), rows, 101);
     TCustomField* table = sheet->AddField(2, QStringLiteral("TD"), rows, 116);
-    QStringList calls;
-    SetDetailExportHook(
-        [&calls](TCustomField& field) { calls << QStringLiteral("export ") + field.InFieldName; });
-    SetDetailImportHook(
-        [&calls](TCustomField& field) { calls << QStringLiteral("import ") + field.InFieldName; });
-    ExportDetailRows(*plain);
-    ImportDetailRows(*plain);
+    struct TTransfer : IDetailTransfer {
+        QStringList Calls;
+        void ExportRows(TCustomField& field) override {
+            Calls << QStringLiteral("export ") + field.InFieldName;
+        }
+        void ImportRows(TCustomField& field) override {
+            Calls << QStringLiteral("import ") + field.InFieldName;
+        }
+    } transfer;
+    {
+        TServiceOverride<IDetailTransfer> installed(&transfer);
+        ExportDetailRows(*plain);
+        ImportDetailRows(*plain);
+        ExportDetailRows(*table);
+        ImportDetailRows(*table);
+    }
+    QCOMPARE(transfer.Calls, (QStringList{"export TD", "import TD"}));
+    // Once the override ends, the buttons have nothing to hand over to.
+    QVERIFY(!TService<IDetailTransfer>::Get());
     ExportDetailRows(*table);
-    ImportDetailRows(*table);
-    QCOMPARE(calls, (QStringList{"export TD", "import TD"}));
-    SetDetailExportHook(nullptr);
-    SetDetailImportHook(nullptr);
-    QVERIFY(!HasDetailExportHook() && !HasDetailImportHook());
+    QCOMPARE(transfer.Calls.size(), 2);
 }
 
 QTEST_MAIN(TestFieldKinds)

@@ -210,9 +210,10 @@ void TestFieldSelect::fileProblemsLeaveTheGrid() {
     TInSheet* sheet = c.Activate(208);
     sheet->SetupGridColumns(c.Hosts[208].get());
     TDisplayFieldChooser chooser;
-    SheetHooks().DisplayFieldChooser = &chooser;
-    c.Control<TqxDBTextBtn>(208, QStringLiteral("btnJzdCols"))->click();
-    SheetHooks().DisplayFieldChooser = nullptr;
+    {
+        TServiceOverride<IDisplayFieldChooser> installed(&chooser);
+        c.Control<TqxDBTextBtn>(208, QStringLiteral("btnJzdCols"))->click();
+    }
     QCOMPARE(prompter.Calls().size(), 1);
     QVERIFY2(prompter.Texts().first().startsWith(message), qPrintable(prompter.Texts().first()));
     QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Error);
@@ -240,7 +241,7 @@ void TestFieldSelect::chosenColumnsGoToEveryRow() {
     };
     QVERIFY(!visible(QStringLiteral("JBLX")) && !visible(QStringLiteral("BZ")));
     TDisplayFieldChooser chooser;
-    SheetHooks().DisplayFieldChooser = &chooser;
+    auto installed = std::make_unique<TServiceOverride<IDisplayFieldChooser>>(&chooser);
     WhenModalShows<TDetailSheetFieldSelectForm>([](TDetailSheetFieldSelectForm& form) {
         NodeOf(form.FieldsTree(), QStringLiteral("界标类型"))->setCheckState(0, Qt::Checked);
         form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -253,7 +254,7 @@ void TestFieldSelect::chosenColumnsGoToEveryRow() {
         form.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     });
     c.Control<TqxDBTextBtn>(208, QStringLiteral("btnJzdCols"))->click();
-    SheetHooks().DisplayFieldChooser = nullptr;
+    installed.reset();
     QVERIFY(visible(QStringLiteral("JBLX")) && !visible(QStringLiteral("BZ")));
     QVERIFY(sheet->Modified());
     QVERIFY(sheet->CanLeave());

@@ -256,9 +256,10 @@ void TestLayoutButtons::columnChoiceGoesToEveryRow() {
             return QStringLiteral("20807");
         }
     } chooser;
-    SheetHooks().DisplayFieldChooser = &chooser;
-    c.Control<TqxDBTextBtn>(208, QStringLiteral("btnJzdCols"))->click();
-    SheetHooks().DisplayFieldChooser = nullptr;
+    {
+        TServiceOverride<IDisplayFieldChooser> installed(&chooser);
+        c.Control<TqxDBTextBtn>(208, QStringLiteral("btnJzdCols"))->click();
+    }
     QCOMPARE(chooser.Offered, QStringLiteral("208/20803/"));
     QVERIFY(visible(QStringLiteral("JBLX")) && !visible(QStringLiteral("BZ")));
     QVERIFY(sheet->Modified());

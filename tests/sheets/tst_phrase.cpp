@@ -322,7 +322,7 @@ void TestPhrase::phrasePastedAtTheCaret() {
     bar.AddItem(&phrases);
     p.C.Ctrl->SetBarManager(&bar);
     TPhrasePicker picker;
-    SheetHooks().PhrasePicker = &picker;
+    auto installed = std::make_unique<TServiceOverride<IPhrasePicker>>(&picker);
     TInSheet* sheet = p.C.Activate(201);
     QWidget* host = p.C.Hosts[201].get();
     host->show();
@@ -342,7 +342,7 @@ void TestPhrase::phrasePastedAtTheCaret() {
         QTest::mouseClick(form.OKButton(), Qt::LeftButton);
     });
     phrases.trigger();
-    SheetHooks().PhrasePicker = nullptr;
+    installed.reset();
     p.C.Ctrl->SetBarManager(nullptr);
     QCOMPARE(edit->text(), QStringLiteral("前宗地位于城东，张三申请后"));
     // The row is being edited; posting it stores what the edit shows.

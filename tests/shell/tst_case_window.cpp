@@ -478,11 +478,10 @@ void TestCaseWindow::caseMessagesActOnlyForTheirCase() {
 
     // The documents window reaches the case windows through the notifier the program
     // installs.
-    const TImpDocCaseNotifier notifier = SetImpDocCaseNotifier(nullptr);
-    SetImpDocCaseNotifier(notifier);
+    IImpDocCaseNotifier* notifier = TService<IImpDocCaseNotifier>::Get();
     QVERIFY(notifier);
     before = c.Tree()->topLevelItem(0);
-    notifier(TInSheetEditForm::kMsgRebuildTree, 1);
+    notifier->Notify(TInSheetEditForm::kMsgRebuildTree, 1);
     QCoreApplication::processEvents();
     QVERIFY(c.Tree()->topLevelItem(0) != before);
 }

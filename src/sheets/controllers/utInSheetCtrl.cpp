@@ -392,7 +392,7 @@ bool TInSheetCtrl::LoadRecordData() {
 void TInSheetCtrl::ShowPhrases(TCustomField* field) {
     if (!field)
         return;
-    IPhrasePicker* picker = SheetHooks().PhrasePicker;
+    IPhrasePicker* picker = TService<IPhrasePicker>::Get();
     if (!picker) {
         ShowNotAvailable(QStringLiteral("取惯用语"));
         return;

@@ -25,7 +25,7 @@ using TButtonPtr = QPointer<TqxDBTextBtn>;
 // "setdisplayfield": the clerk chooses which columns of the detail table its grid
 // shows; every row keeps the choice in its DisplayField column.
 void ChooseDisplayFields(TCustomField* field, TCustomSheet* sheet) {
-    IDisplayFieldChooser* chooser = SheetHooks().DisplayFieldChooser;
+    IDisplayFieldChooser* chooser = TService<IDisplayFieldChooser>::Get();
     if (!chooser) {
         ShowNotAvailable(QStringLiteral("选择显示字段"));
         return;
@@ -147,7 +147,7 @@ void BindTextButton(TqxDBTextBtn* button, TCustomField* field, TCustomSheet* she
             button->SetClickAction([f] {
                 if (!f)
                     return;
-                if (!HasDetailImportHook())
+                if (!TService<IDetailTransfer>::Get())
                     ShowNotAvailable(QStringLiteral("导入明细数据"));
                 else
                     ImportDetailRows(*f);
@@ -158,7 +158,7 @@ void BindTextButton(TqxDBTextBtn* button, TCustomField* field, TCustomSheet* she
             button->SetClickAction([f] {
                 if (!f)
                     return;
-                if (!HasDetailExportHook())
+                if (!TService<IDetailTransfer>::Get())
                     ShowNotAvailable(QStringLiteral("导出明细数据"));
                 else
                     ExportDetailRows(*f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qxServices.h"
+
 class TCustomSheet;
 class TqxButton;
 
@@ -14,22 +16,7 @@ public:
     virtual void ButtonClick(TqxButton& button, TCustomSheet& sheet) = 0;
 };
 
-// Installs the actions (not owned; nullptr removes them) and returns the ones replaced.
-IqxButtonActions* SetqxButtonActions(IqxButtonActions* actions);
-IqxButtonActions* qxButtonActions();
-
-// Installs actions for its own lifetime and puts the previous ones back after, so that
-// a test that fails half way leaves no stand-in behind.
-class TqxButtonActionsGuard {
-public:
-    explicit TqxButtonActionsGuard(IqxButtonActions* actions) : FPrevious(SetqxButtonActions(actions)) {}
-    ~TqxButtonActionsGuard() { SetqxButtonActions(FPrevious); }
-    TqxButtonActionsGuard(const TqxButtonActionsGuard&) = delete;
-    TqxButtonActionsGuard& operator=(const TqxButtonActionsGuard&) = delete;
-
-private:
-    IqxButtonActions* FPrevious;
-};
+// Installed by the coordinate library as TService<IqxButtonActions>.
 
 // The binding pass: every click of the button goes to the installed actions together
 // with the button's sheet. The actions are looked up at the click, so the order in

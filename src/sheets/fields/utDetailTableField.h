@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include "platform/qxServices.h"
 
 class TCustomField;
 
@@ -10,13 +10,14 @@ class TCustomField;
 
 bool IsDetailTableKind(int fieldTypeId);
 
-// What the detail import and export of the program do for a detail field.
-using TDetailTransferHook = std::function<void(TCustomField& field)>;
-void SetDetailExportHook(TDetailTransferHook hook);
-void SetDetailImportHook(TDetailTransferHook hook);
-// Whether the program has registered the export and the import.
-bool HasDetailExportHook();
-bool HasDetailImportHook();
+// What the detail import and export of the program do for a detail field; installed
+// as TService<IDetailTransfer>.
+class IDetailTransfer {
+public:
+    virtual ~IDetailTransfer() = default;
+    virtual void ExportRows(TCustomField& field) = 0;
+    virtual void ImportRows(TCustomField& field) = 0;
+};
 // The button actions: hand over to the registered import or export (nothing without
 // one, or for a field that is no detail table).
 void ExportDetailRows(TCustomField& field);

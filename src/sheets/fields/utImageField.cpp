@@ -21,7 +21,7 @@ void TImageField::Calculate(bool) {
         return;
     const bool readOnly =
         ReadOnly || column->ReadOnly() || (Sheet && (Sheet->IsReadOnly() || !Sheet->IsEditable()));
-    IPictureEditor* editor = SheetHooks().PictureEditor;
+    IPictureEditor* editor = TService<IPictureEditor>::Get();
     if (!editor) {
         ShowNotAvailable(QStringLiteral("编辑图片"));
         return;

@@ -2,22 +2,17 @@
 
 #include "platform/qxPrompter.h"
 
-TSheetHooks& SheetHooks() {
-    static TSheetHooks hooks;
-    return hooks;
-}
-
 void ShowNotAvailable(const QString& what) {
     ShowInfo(QStringLiteral("“%1”功能暂不可用！").arg(what));
 }
 
 int OpenImpDocRelation(TImpDocRelRequest& request) {
-    const auto& show = SheetHooks().ShowImpDocRelation;
-    if (!show) {
+    IImpDocRelation* relation = TService<IImpDocRelation>::Get();
+    if (!relation) {
         ShowNotAvailable(QStringLiteral("要件关联"));
         return -1;
     }
-    const int result = show(request);
+    const int result = relation->ShowRelation(request);
     switch (result) {
     case 1:
         ShowWarning(QStringLiteral("未定义要件的存储路径，请与系统管理员联系！"));

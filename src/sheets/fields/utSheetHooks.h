@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qxServices.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -49,21 +51,19 @@ public:
     virtual void EditPicture(TDataField* column, bool readOnly, bool acceptJpeg, QWidget* parent) = 0;
 };
 
-// Windows of other parts of the program that sheets and layout buttons open. Those
-// parts register them at start-up (the registered objects are not owned); until one
-// is registered, the action tells the clerk that the function is not available yet.
-struct TSheetHooks {
-    IDisplayFieldChooser* DisplayFieldChooser = nullptr;
-    // Prepares the document relation window and, when that succeeds, shows it
-    // modally; the request's ImpDocNum is the document it showed. Returns the
-    // preparation's result: 0 shown, 1 no storage path configured, 2 the configured
-    // path does not exist.
-    std::function<int(TImpDocRelRequest& request)> ShowImpDocRelation;
-    IPhrasePicker* PhrasePicker = nullptr;
-    IPictureEditor* PictureEditor = nullptr;
+// The document relation window of the documents library.
+class IImpDocRelation {
+public:
+    virtual ~IImpDocRelation() = default;
+    // Prepares the window and, when that succeeds, shows it modally; the request's
+    // ImpDocNum is the document it showed. Returns the preparation's result: 0 shown,
+    // 1 no storage path configured, 2 the configured path does not exist.
+    virtual int ShowRelation(TImpDocRelRequest& request) = 0;
 };
 
-TSheetHooks& SheetHooks();
+// These windows belong to libraries above the fields and are installed at start-up
+// as services (TService<IPhrasePicker> and so on); until one is installed, the
+// action tells the clerk that the function is not available yet.
 
 // Opens the document relation window for the request through the hook and tells the
 // clerk why when it cannot: not available yet, no storage path, a path that does not

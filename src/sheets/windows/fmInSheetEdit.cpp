@@ -525,12 +525,13 @@ void TInSheetEditForm::UpdateCaption() {
 bool TInSheetEditForm::BeforeSave() {
     if (!FNewFile)
         return true;
-    if (FRecData.Count() == 0 || !CaseFileHooks().SaveNewRecFile)
+    ICaseFiles* files = TService<ICaseFiles>::Get();
+    if (FRecData.Count() == 0 || !files)
         return false;
     TRecItem& item = FRecData.Item(FRecIndex);
     QString name = item.DispName;
     bool isNew = FNewFile;
-    const QString path = CaseFileHooks().SaveNewRecFile(name, isNew);
+    const QString path = files->SaveNewRecFile(name, isNew);
     if (path == kUnsavedMark || isNew)
         return false;
     FNewFile = false;
@@ -554,9 +555,10 @@ bool TInSheetEditForm::SaveAs() {
     // A case without its file yet gets one by its first save, which asks for the name.
     if (FNewFile)
         return SaveAll();
-    if (!CaseFileHooks().SaveRecFileAs)
+    ICaseFiles* files = TService<ICaseFiles>::Get();
+    if (!files)
         return false;
-    const QString path = CaseFileHooks().SaveRecFileAs(AppState().CurrentRecFile);
+    const QString path = files->SaveRecFileAs(AppState().CurrentRecFile);
     if (path == kUnsavedMark || path.isEmpty())
         return false;
     ShowFileName(QFileInfo(path).fileName());
@@ -570,7 +572,7 @@ bool TInSheetEditForm::SaveAs() {
 void TInSheetEditForm::WriteFailed(const QString& message) {
     // Typed work is never lost to a case file that cannot be written: the case can go
     // to another folder under another name.
-    if (FClosed || !CaseFileHooks().SaveRecFileAs) {
+    if (FClosed || !TService<ICaseFiles>::Get()) {
         ShowError(message);
         return;
     }
@@ -616,8 +618,8 @@ void TInSheetEditForm::FormClose() {
         MainHost()->UnregisterChildWindow(kWindowList, this);
     if (FDocPanel)
         FDocPanel->Close();
-    if (FNewFile && FRecData.Count() > 0 && CaseFileHooks().DiscardNewRecFile)
-        CaseFileHooks().DiscardNewRecFile(FRecData.Item(FRecIndex).DispName, FNewFile);
+    if (ICaseFiles* files = TService<ICaseFiles>::Get(); FNewFile && FRecData.Count() > 0 && files)
+        files->DiscardNewRecFile(FRecData.Item(FRecIndex).DispName, FNewFile);
 }
 
 void TInSheetEditForm::closeEvent(QCloseEvent* event) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-TInSheetImageEditForm::TRunner& Runner() {
-    static TInSheetImageEditForm::TRunner runner = [](TInSheetImageEditForm& form) {
-        return form.exec();
-    };
-    return runner;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -28,14 +21,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 }
 
 } // namespace
-
-void TInSheetImageEditForm::SetRunner(TRunner runner) {
-    Runner() = runner ? std::move(runner) : TRunner([](TInSheetImageEditForm& form) { return form.exec(); });
-}
-
-int TInSheetImageEditForm::Run(TInSheetImageEditForm& form) {
-    return Runner()(form);
-}
 
 TInSheetImageEditForm::TInSheetImageEditForm(TDataField* column, bool readOnly, bool acceptJpeg,
                                              QWidget* parent)
@@ -209,5 +194,5 @@ void TInSheetImageEditForm::ShowPicture() {
 
 void TPictureEditor::EditPicture(TDataField* column, bool readOnly, bool acceptJpeg, QWidget* parent) {
     TInSheetImageEditForm form(column, readOnly, acceptJpeg, parent);
-    TInSheetImageEditForm::Run(form);
+    form.exec();
 }

@@ -49,11 +49,6 @@ public:
     const QString& ChosenFile() const { return FChosenFile; }
     bool Deleted() const { return FDeleted; }
 
-    // Shows the window modally; tests replace the way it is run.
-    using TRunner = std::function<int(TInSheetImageEditForm& form)>;
-    static void SetRunner(TRunner runner);
-    static int Run(TInSheetImageEditForm& form);
-
 private:
     void ShowPicture();
     TDataField* FColumn;

@@ -9,7 +9,7 @@ void RegisterSheetWindows() {
     static TPhrasePicker phrasePicker;
     static TDisplayFieldChooser displayFieldChooser;
     static TPictureEditor pictureEditor;
-    SheetHooks().PhrasePicker = &phrasePicker;
-    SheetHooks().DisplayFieldChooser = &displayFieldChooser;
-    SheetHooks().PictureEditor = &pictureEditor;
+    TService<IPhrasePicker>::Set(&phrasePicker);
+    TService<IDisplayFieldChooser>::Set(&displayFieldChooser);
+    TService<IPictureEditor>::Set(&pictureEditor);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/qxServices.h"
+
 #include <QObject>
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -34,6 +35,12 @@ Q_SIGNALS:
     void DocumentSelected();
 };
 
-using TCaseDocPanelFactory = std::function<std::unique_ptr<TCaseDocPanel>(QWidget* parent)>;
-void SetCaseDocPanelFactory(TCaseDocPanelFactory factory);
+// Makes the document panel; the documents library installs it (TService).
+class ICaseDocPanelFactory {
+public:
+    virtual ~ICaseDocPanelFactory() = default;
+    virtual std::unique_ptr<TCaseDocPanel> Create(QWidget* parent) = 0;
+};
+
+// A panel from the installed factory, or null without one.
 std::unique_ptr<TCaseDocPanel> CreateCaseDocPanel(QWidget* parent);

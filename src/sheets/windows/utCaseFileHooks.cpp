@@ -1,6 +1,0 @@
-#include "utCaseFileHooks.h"
-
-TCaseFileHooks& CaseFileHooks() {
-    static TCaseFileHooks hooks;
-    return hooks;
-}
