@@ -1,6 +1,9 @@
 // Image adjustments and scanning:
 // 1. The time from an adjustment command of the documents window to the repainted
-//    view, on a 300-dpi A4 page (target: under 300 ms).
+//    view, on a 300-dpi A4 page (target: under 300 ms), with the time until the
+//    working copy is written and the processor time the command used (which the
+//    other work on a shared machine does not stretch), then the steps of the path
+//    one by one.
 // 2. Pages per second of SANE's test device through the scanner layer (each page a
 //    JPEG file, as a scan run makes them), beside scanimage writing JPEG files from
 //    the same device with the same settings (target: within 1.2×).
@@ -12,6 +15,7 @@
 #include "documents/fmImpDocPages.h"
 #include "documents/fmImpDocScan.h"
 #include "documents/qxImpDocViewers.h"
+#include "documents/utImageOps.h"
 #include "documents/utImpDoc.h"
 #include "documents/utImpDocWorkSet.h"
 #include "documents/utScanner.h"
@@ -32,8 +36,59 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace {
+
+// Processor time of the whole program (every thread), in milliseconds.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Notes when the view's canvas is first painted after it has a new picture to draw.
+class TPaintWatch : public QObject {
+public:
+    explicit TPaintWatch(TImpDocImageView* view) {
+        view->widget()->installEventFilter(this);
+        connect(view, &TImpDocImageView::PictureReady, this, [this] { Ready = true; });
+    }
+    void Start(const QElapsedTimer* clock) {
+        Clock = clock;
+        Ready = false;
+        PaintedAt = -1;
+    }
+    qint64 PaintedAt = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && Ready && PaintedAt < 0 && Clock)
+            PaintedAt = Clock->nsecsElapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer* Clock = nullptr;
+    bool Ready = false;
+};
+
+// The medians of runs of the step: the time it took and the processor time it used,
+// in milliseconds, as "time (processor time)".
+QByteArray Time(int runs, const std::function<void()>& step) {
+    QList<double> times, cpu;
+    for (int run = 0; run < runs; ++run) {
+        const double cpu0 = CpuMs();
+        QElapsedTimer t;
+        t.start();
+        step();
+        times << t.nsecsElapsed() / 1e6;
+        cpu << CpuMs() - cpu0;
+    }
+    return QByteArray::number(Median(times), 'f', 0) + " ms (" + QByteArray::number(Median(cpu), 'f', 0) +
+           ")";
+}
 
 bool WaitPicture(TImpDocImageView* view) {
     QElapsedTimer t;
@@ -79,24 +134,98 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the page was not shown\n");
             return 1;
         }
+        TImpDocImageView* view = area->ImageView();
+        TPaintWatch watch(view);
         const int runs = 5;
+        std::printf("command to repainted view on a 2480x3508 JPEG page (target < 300 ms); median of %d "
+                    "runs on the page held decoded, then one run that reads the page first\n",
+                    runs);
         for (const char* name : {"Rotate90Btn", "NegativeBtn", "GreyBtn", "BrightUpBtn", "SharpenBtn"}) {
-            QList<double> times;
+            QList<double> painted, done, cpu;
             QAction* action = area->ImageEdit()->Action(QString::fromLatin1(name));
-            for (int run = 0; run < runs; ++run) {
+            double coldPainted = 0, coldDone = 0;
+            for (int run = 0; run <= runs; ++run) {
+                const bool cold = run == runs;
+                if (cold) {
+                    // Another content of the file (a byte after the picture's end, which
+                    // decoders pass over): the picture is read again.
+                    QFile file(view->FileName());
+                    file.open(QIODevice::Append);
+                    file.write("", 1);
+                }
                 QElapsedTimer t;
                 t.start();
+                watch.Start(&t);
+                const double cpu0 = CpuMs();
                 action->trigger();
-                if (!WaitPicture(area->ImageView())) {
+                const double ended = t.nsecsElapsed() / 1e6;
+                const double used = CpuMs() - cpu0;
+                if (!WaitPicture(view)) {
                     std::fprintf(stderr, "%s: the view was not repainted\n", name);
                     return 1;
                 }
-                QApplication::processEvents();
-                times << t.nsecsElapsed() / 1e6;
+                while (watch.PaintedAt < 0 && t.elapsed() < 30000)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                const double paint = watch.PaintedAt / 1e6;
+                if (cold) {
+                    coldPainted = paint;
+                    coldDone = ended;
+                } else {
+                    painted << paint;
+                    done << ended;
+                    cpu << used;
+                }
             }
-            std::printf("%-12s on a 2480x3508 JPEG page, command to repainted view: median %.0f ms "
-                        "(target < 300)\n",
-                        name, Median(times));
+            watch.Start(nullptr);
+            std::printf("%-12s repainted %4.0f ms, written %4.0f ms, processor %4.0f ms; read first: "
+                        "repainted %4.0f ms, written %4.0f ms\n",
+                        name, Median(painted), Median(done), Median(cpu), coldPainted, coldDone);
+        }
+
+        // The steps of the path, one at a time on a copy of the page as it was scanned.
+        const QString copy = dir.File(QStringLiteral("steps.jpg"));
+        QFile::remove(copy);
+        QFile::copy(scan, copy);
+        const QSize bound = view->Fit().Need(view->PictureSize());
+        TImageEditBuffer buffer;
+        const QByteArray read = Time(3, [&] {
+            buffer.Clear();
+            buffer.Load(copy);
+        });
+        const QByteArray preview = Time(3, [&] { buffer.Preview(bound); });
+        const QByteArray whole = Time(3, [&] { buffer.Preview(QSize()); });
+        const QByteArray write = Time(3, [&] {
+            buffer.Apply(copy, TImageOp{TImageOpKind::FlipVert});
+            buffer.Save();
+        });
+        const QByteArray decode = Time(3, [&] { TImpDocImageLoader::DecodeImage(copy, bound); });
+        std::printf("steps, median of 3 (processor time): read and decode %s; picture for the view (%dx%d) "
+                    "%s, of which the copy of all pixels %s; flip (a few milliseconds), encode and write %s; "
+                    "the view's "
+                    "own decode of the file %s\n",
+                    read.constData(), bound.width(), bound.height(), preview.constData(), whole.constData(),
+                    write.constData(), decode.constData());
+        for (const auto& [label, kind, percent] :
+             {std::tuple{"rotate 90", TImageOpKind::Rotate, 90.0},
+              std::tuple{"negative", TImageOpKind::Negate, 0.0}, std::tuple{"grey", TImageOpKind::Grey, 0.0},
+              std::tuple{"brightness +3", TImageOpKind::Brightness, 3.0},
+              std::tuple{"sharpen", TImageOpKind::Sharpen, 0.0}}) {
+            TImageOp op{kind};
+            op.Angle = percent;
+            op.Percent = percent;
+            QList<double> wall, cpu;
+            for (int run = 0; run < 3; ++run) {
+                buffer.Clear();
+                buffer.Load(copy);
+                const double cpu0 = CpuMs();
+                QElapsedTimer t;
+                t.start();
+                buffer.Apply(copy, op);
+                wall << t.nsecsElapsed() / 1e6;
+                cpu << CpuMs() - cpu0;
+            }
+            std::printf("  the operation %-14s %4.0f ms (processor %4.0f ms)\n", label, Median(wall),
+                        Median(cpu));
         }
         form.WorkSet()->Close();
     }

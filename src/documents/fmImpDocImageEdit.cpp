@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -69,6 +70,46 @@ TImpDocImageEdit::TImpDocImageEdit(TImpDocPageArea* area) : QObject(area), FArea
     connect(Make(QStringLiteral("ResizeBtn"), QStringLiteral("调整尺寸")), &QAction::triggered, this,
             &TImpDocImageEdit::Resize);
     SetEnabled(false);
+    // Checked once the page area has settled: refilling the page list passes through
+    // the first page before it returns to the page edited.
+    connect(area, &TImpDocPageArea::PageShown, this, [this] {
+        QMetaObject::invokeMethod(this, &TImpDocImageEdit::DropOtherPicture, Qt::QueuedConnection);
+    });
+}
+
+TImpDocImageEdit::~TImpDocImageEdit() {
+    if (FPreparing.valid())
+        FPreparing.wait();
+}
+
+void TImpDocImageEdit::Prepare() {
+    const QString path = PicturePath();
+    if (path.isEmpty() || !FEnabled)
+        return;
+    // One early read at a time: the one still running serves this page or is soon
+    // done, and the command reads whatever is still missing.
+    if (FPreparing.valid() && FPreparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    FPreparing = std::async(std::launch::async, [this, path] {
+        const std::lock_guard lock(FBufferLock);
+        try {
+            FBuffer.Load(path);
+        } catch (const EImageError&) {
+            // The command reads the file again and reports what fails.
+            FBuffer.Clear();
+        }
+    });
+}
+
+void TImpDocImageEdit::DropOtherPicture() {
+    // Only the memory is at stake: the picture is never used for another file or
+    // content. So while a read or a command has the picture, this leaves it alone
+    // rather than keep the clerk waiting; it runs again at the next page shown.
+    std::unique_lock lock(FBufferLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    if (FBuffer.Path() != PicturePath())
+        FBuffer.Clear();
 }
 
 QAction* TImpDocImageEdit::Make(const QString& name, const QString& text) {
@@ -118,6 +159,8 @@ QMenu* TImpDocImageEdit::Menu(const QString& caption) {
     FMenu->addAction(Action(QStringLiteral("FormatBtn")));
     FMenu->addAction(Action(QStringLiteral("ResizeBtn")));
     FMenu->setEnabled(FEnabled);
+    // The clerk is about to choose a command: the picture is decoded meanwhile.
+    connect(FMenu, &QMenu::aboutToShow, this, &TImpDocImageEdit::Prepare);
     return FMenu;
 }
 
@@ -141,10 +184,31 @@ bool TImpDocImageEdit::Apply(const TImageOp& op) {
     const QString path = PicturePath();
     if (path.isEmpty())
         return false;
+    TImpDocImageView* view = FArea->ImageView();
+    const TImpDocImageView::TFit fit = view->Fit();
     TImageOpResult result = TImageOpResult::Unchanged;
+    QByteArray written;
     try {
-        RunInBackground([&] { result = ImageOps::ApplyToFile(path, op); });
+        RunInBackground([&] {
+            // Waits for the early read, if it is still reading.
+            const std::lock_guard lock(FBufferLock);
+            result = FBuffer.Apply(path, op);
+            if (result != TImageOpResult::Changed)
+                return;
+            // The clerk sees the result before the page is encoded and written, which
+            // takes as long as many of the operations themselves.
+            const QSize size = FBuffer.Size();
+            const QImage shown = FBuffer.Preview(fit.Need(size));
+            QMetaObject::invokeMethod(
+                view, [view, shown, size] { view->ShowChanged(shown, size); }, Qt::QueuedConnection);
+            FBuffer.Save();
+            if (!shown.isNull())
+                written = FBuffer.Stamp();
+        });
     } catch (const EImageError& e) {
+        // The view shows the page as its file holds it.
+        if (view->FileName() == path)
+            view->LoadFile(path);
         if (e.JpegWrite() && op.Kind == TImageOpKind::Format)
             Prompter().Message(TMsgKind::Warning,
                                QStringLiteral("转换后的JPEG图片保存失败,请删除后重新添加要件页！"),
@@ -153,6 +217,9 @@ bool TImpDocImageEdit::Apply(const TImageOp& op) {
             Prompter().Message(TMsgKind::Error, e.Message(), TMsgButtons::Ok);
         return false;
     }
+    // The view drew the result (the drawing queued above has arrived by now).
+    if (result == TImageOpResult::Changed)
+        view->KeepDrawing(written);
     if (result == TImageOpResult::CropTooLarge)
         Prompter().Message(TMsgKind::Warning, QStringLiteral("输入的值过大！"), TMsgButtons::Ok);
     // The page is stored again at the next save in every case, as the clerk asked for

@@ -146,6 +146,15 @@ TImpDocImageView::~TImpDocImageView() = default;
 
 bool TImpDocImageView::LoadFile(const QString& path) {
     Clear();
+    if (!FKept.Path.isEmpty() && FKept.Path == path && FKept.Stamp == ImageOps::FileStamp(path)) {
+        FPath = path;
+        FFullSize = FKept.FullSize;
+        FImage = FKept.Image;
+        FZoom = 100;
+        SetWholePage();
+        return true;
+    }
+    FKept = TKept();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize size = reader.size();
@@ -219,33 +228,76 @@ void TImpDocImageView::resizeEvent(QResizeEvent* event) {
         Relayout();
 }
 
+namespace {
+
+// The zoom in percent that shows the whole picture in the room, never larger than the
+// picture itself.
+double WholePageZoom(const QSize& room, const QSize& full) {
+    const double fit = qMin(double(room.width()) / full.width(), double(room.height()) / full.height());
+    return qBound(TImpDocImageView::kMinPercent / 100, qMin(1.0, fit), TImpDocImageView::kMaxPercent / 100) *
+           100;
+}
+
+QSize Zoomed(const QSize& full, double zoom) {
+    return QSize(qMax(1, qRound(full.width() * zoom / 100)), qMax(1, qRound(full.height() * zoom / 100)));
+}
+
+} // namespace
+
 void TImpDocImageView::Relayout() {
     if (!HasPicture()) {
         FCanvas->resize(0, 0);
         return;
     }
-    if (FMode == TZoomMode::WholePage) {
-        // The whole page in the view, never larger than the picture itself.
-        const QSize room = maximumViewportSize();
-        const double fit =
-            qMin(double(room.width()) / FFullSize.width(), double(room.height()) / FFullSize.height());
-        const double zoom = qBound(kMinPercent / 100, qMin(1.0, fit), kMaxPercent / 100) * 100;
-        if (zoom != FZoom) {
-            FZoom = zoom;
-        }
-    }
-    const QSize shown(qMax(1, qRound(FFullSize.width() * FZoom / 100)),
-                      qMax(1, qRound(FFullSize.height() * FZoom / 100)));
-    FCanvas->resize(shown);
+    if (FMode == TZoomMode::WholePage)
+        FZoom = WholePageZoom(maximumViewportSize(), FFullSize);
+    FCanvas->resize(Zoomed(FFullSize, FZoom));
     FCanvas->update();
     Q_EMIT ZoomChanged(FZoom);
     RequestDecode();
 }
 
+QSize TImpDocImageView::ShownSize() const {
+    // The size shown in device pixels, never more than the picture.
+    return (QSizeF(FCanvas->size()) * devicePixelRatioF()).toSize().boundedTo(FFullSize);
+}
+
+TImpDocImageView::TFit TImpDocImageView::Fit() const {
+    TFit fit;
+    fit.Room = maximumViewportSize();
+    fit.Mode = FMode;
+    fit.Zoom = FZoom;
+    fit.Ratio = devicePixelRatioF();
+    return fit;
+}
+
+QSize TImpDocImageView::TFit::Need(const QSize& fullSize) const {
+    if (fullSize.isEmpty())
+        return QSize();
+    const double zoom = Mode == TZoomMode::WholePage ? WholePageZoom(Room, fullSize) : Zoom;
+    return (QSizeF(Zoomed(fullSize, zoom)) * Ratio).toSize().boundedTo(fullSize);
+}
+
+void TImpDocImageView::ShowChanged(const QImage& image, const QSize& fullSize) {
+    if (!HasPicture() || image.isNull() || fullSize.isEmpty())
+        return;
+    FLoader.CancelPending();
+    FPendingTicket = 0;
+    FKept = TKept();
+    FFullSize = fullSize;
+    FImage = image;
+    Relayout();
+    Q_EMIT PictureReady();
+}
+
+void TImpDocImageView::KeepDrawing(const QByteArray& stamp) {
+    if (!HasPicture() || FImage.isNull() || stamp.isEmpty())
+        return;
+    FKept = TKept{FPath, stamp, FImage, FFullSize};
+}
+
 void TImpDocImageView::RequestDecode() {
-    // The decode needed: the size shown (device pixels), never more than the picture.
-    const qreal ratio = devicePixelRatioF();
-    QSize need = (QSizeF(FCanvas->size()) * ratio).toSize().boundedTo(FFullSize);
+    const QSize need = ShownSize();
     const QSize have = FImage.size();
     if (have.width() >= need.width() && have.height() >= need.height() && !FImage.isNull()) {
         FPendingTicket = 0;

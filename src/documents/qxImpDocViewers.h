@@ -80,6 +80,25 @@ public:
     bool ZoomIn();
     bool ZoomOut();
 
+    // How the view fits a picture at the zoom it shows now, taken on the user-interface
+    // thread so that a worker can make a picture of the right size for it.
+    struct TFit {
+        QSize Room;      // the viewport
+        qreal Ratio = 1; // device pixels a pixel of the viewport
+        TZoomMode Mode = TZoomMode::WholePage;
+        double Zoom = 100;
+        // The decode the view needs to show a picture of the size.
+        QSize Need(const QSize& fullSize) const;
+    };
+    TFit Fit() const;
+    // Draws a changed picture of the file shown (an image adjustment), image being the
+    // picture fitted as Fit().Need(fullSize) asks, before the file holds it.
+    void ShowChanged(const QImage& image, const QSize& fullSize);
+    // The file now holds the picture drawn, its content being stamp (ImageOps::FileStamp):
+    // showing the file again (the page list refilled) reuses the drawing while the file
+    // keeps that content.
+    void KeepDrawing(const QByteArray& stamp);
+
 Q_SIGNALS:
     // The zoom changed (the percent box follows it).
     void ZoomChanged(double percent);
@@ -92,6 +111,7 @@ protected:
 private:
     class TCanvas;
     void Relayout();
+    QSize ShownSize() const;
     void RequestDecode();
     void OnImageLoaded(quint64 ticket, const QString& path, const QImage& image, const QSize& fullSize);
 
@@ -104,4 +124,11 @@ private:
     double FZoom = 100;
     quint64 FPendingTicket = 0;
     QSize FPendingSize;
+    // The drawing kept by KeepDrawing, with the file's stamp at that time.
+    struct TKept {
+        QString Path;
+        QByteArray Stamp;
+        QImage Image;
+        QSize FullSize;
+    } FKept;
 };

@@ -2,10 +2,10 @@
 
 #include <Magick++.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-#include <filesystem>
+#include <QSaveFile>
 #include <mutex>
 
 namespace {
@@ -35,14 +35,39 @@ QString MagickFormat(const QString& path) {
     return suffix;
 }
 
-Magick::Image Read(const QString& path) {
+// The bytes of the file; throws EImageError when it cannot be read.
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EImageError(QStringLiteral("图片读取失败：%1").arg(path));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EImageError(QStringLiteral("图片读取失败：%1").arg(path));
+    return bytes;
+}
+
+// What tells one content of a file from another: a digest of its bytes. Size and
+// modification time cannot: the clock a file system stamps files with moves in steps
+// of several milliseconds, and a rewrite of the same size within one step looks the
+// same.
+QByteArray Digest(QByteArrayView bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// The picture of the bytes of the file, so that what is decoded is exactly what was
+// read (and digested). The name of the file gives the format where the bytes do not
+// tell it (TGA); otherwise the bytes decide, as for a file read by name.
+Magick::Image Decode(const QByteArray& bytes, const QString& path) {
     Initialize();
     Magick::Image image;
     // Warnings (a JPEG with a few bad bytes at its end) do not stop an edit.
     image.quiet(true);
+    image.fileName(Native(path));
+    // The first frame of a multi-page file: the page shows that one.
+    image.subImage(0);
+    image.subRange(1);
     try {
-        // The first frame of a multi-page file: the page shows that one.
-        image.read(Native(path) + "[0]");
+        image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
     } catch (const Magick::Warning&) {
         // Read with a warning: the picture is there.
     } catch (const Magick::Exception& e) {
@@ -51,13 +76,22 @@ Magick::Image Read(const QString& path) {
     if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
         throw EImageError(QStringLiteral("图片读取失败：%1").arg(path));
     // Turned upright as the view shows it (a camera's orientation tag), so that an
-    // edit works on what the clerk sees.
-    try {
-        image.autoOrient();
-    } catch (const Magick::Warning&) {
-        // A warning (an orientation tag it cannot read) leaves the picture as stored.
+    // edit works on what the clerk sees. Only JPEG and TIFF pictures carry such a tag;
+    // the library also reports the order a TGA file stores its lines in, which it has
+    // already put right, and turning by that would stand the picture on its head.
+    const std::string format = image.magick();
+    if (format == "JPEG" || format == "TIFF") {
+        try {
+            image.autoOrient();
+        } catch (const Magick::Warning&) {
+            // A warning (an orientation tag it cannot read) leaves the picture as stored.
+        }
     }
     return image;
+}
+
+Magick::Image Read(const QString& path) {
+    return Decode(ReadBytes(path), path);
 }
 
 // A palette image of the fixed colours of a format, for a conversion without
@@ -181,7 +215,16 @@ TImageOpResult Apply(Magick::Image& image, const TImageOp& op) {
         image.blur(0, 1);
         break;
     case TImageOpKind::Brightness:
-        image.modulate(100 + op.Percent, 100, 100);
+        if (image.colorSpace() == Magick::CMYKColorspace) {
+            image.modulate(100 + op.Percent, 100, 100);
+        } else {
+            // Brightness in the sense of hue, saturation and brightness (HSB): the
+            // brightness scaled, hue and saturation kept, which is the three primaries
+            // scaled alike. One multiplication a sample: a third of the time of the
+            // same change through a conversion to HSL and back.
+            const double factor[2] = {1 + op.Percent / 100, 0};
+            image.quantumOperator(Magick::DefaultChannels, Magick::PolynomialFunction, 2, factor);
+        }
         break;
     case TImageOpKind::Contrast:
         image.contrast(op.Increase ? 1 : 0);
@@ -214,27 +257,46 @@ TImageOpResult Apply(Magick::Image& image, const TImageOp& op) {
     return TImageOpResult::Changed;
 }
 
-void Write(Magick::Image& image, const QString& path) {
+// Encodes the picture in the format of the file's extension and writes it beside the
+// file, then renames it over the file: the page file is never half written. Returns
+// the digest of the bytes written.
+QByteArray Write(Magick::Image& image, const QString& path) {
     const QString format = MagickFormat(path);
     const bool jpeg = format == u"JPEG";
-    // Written beside the page and renamed over it: the page file is never half written.
-    const QString temp = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
-                         QStringLiteral(".tmp");
+    Magick::Blob blob;
     try {
-        image.write(format.toStdString() + ":" + Native(temp));
+        image.write(&blob, format.toStdString());
     } catch (const Magick::Warning&) {
-        // Written with a warning.
+        // Encoded with a warning.
     } catch (const Magick::Exception& e) {
-        QFile::remove(temp);
         throw EImageError(QStringLiteral("图片保存失败：%1").arg(Text(e)), jpeg);
     }
-    std::error_code error;
-    std::filesystem::rename(Native(temp), Native(path), error);
-    if (error) {
-        QFile::remove(temp);
-        throw EImageError(QStringLiteral("图片保存失败：%1").arg(QString::fromStdString(error.message())),
-                          jpeg);
-    }
+    const QByteArrayView bytes(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size() ||
+        !file.commit())
+        throw EImageError(QStringLiteral("图片保存失败：%1").arg(file.errorString()), jpeg);
+    return Digest(bytes);
+}
+
+// The picture as a QImage in one copy of all its pixels.
+QImage ToQImage(const Magick::Image& picture) {
+    Magick::Image image = picture;
+    // The colours as the screen shows them (a CMYK page): converted in a copy, the
+    // picture itself stays as it is.
+    const Magick::ColorspaceType space = image.colorSpace();
+    if (space != Magick::sRGBColorspace && space != Magick::RGBColorspace &&
+        space != Magick::GRAYColorspace && space != Magick::TransparentColorspace)
+        image.type(Magick::TrueColorMatteType);
+    QImage out(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
+    if (out.isNull())
+        return {};
+    // Qt's ARGB32 lies in memory as B, G, R, A on little-endian machines and as A, R,
+    // G, B on big-endian ones; its lines are whole 32-bit words, so the picture is one
+    // block.
+    const char* map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
+    image.write(0, 0, image.columns(), image.rows(), map, Magick::CharPixel, out.bits());
+    return out;
 }
 
 } // namespace
@@ -245,36 +307,115 @@ bool ImageOps::CropFits(int width, int height, int left, int top, int right, int
 }
 
 TImageOpResult ImageOps::ApplyToFile(const QString& path, const TImageOp& op) {
-    Magick::Image image = Read(path);
-    TImageOpResult result;
-    try {
-        result = Apply(image, op);
-    } catch (const Magick::Warning&) {
-        result = TImageOpResult::Changed;
-    } catch (const Magick::Exception& e) {
-        throw EImageError(QStringLiteral("图片处理失败：%1").arg(Text(e)));
-    }
+    TImageEditBuffer buffer;
+    const TImageOpResult result = buffer.Apply(path, op);
     if (result == TImageOpResult::Changed)
-        Write(image, path);
+        buffer.Save();
     return result;
 }
 
 QImage ImageOps::ReadImage(const QString& path) {
     try {
-        Magick::Image image = Read(path);
-        image.type(Magick::TrueColorMatteType);
-        QImage out(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
-        if (out.isNull())
-            return {};
-        // Qt's ARGB32 lies in memory as B, G, R, A on little-endian machines and as
-        // A, R, G, B on big-endian ones.
-        const char* map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
-        for (int y = 0; y < out.height(); ++y)
-            image.write(0, y, image.columns(), 1, map, Magick::CharPixel, out.scanLine(y));
-        return out;
+        return ToQImage(Read(path));
     } catch (const std::exception&) {
+        // Unreadable: no picture, as for a file Qt cannot read.
         return {};
     }
+}
+
+QByteArray ImageOps::FileStamp(const QString& path) {
+    try {
+        return Digest(ReadBytes(path));
+    } catch (const EImageError&) {
+        return QByteArray();
+    }
+}
+
+// ---- the picture kept between adjustments ------------------------------------------------
+
+struct TImageEditBuffer::TData {
+    QString Path;
+    // The digest of the content of the file the picture equals; empty while the
+    // picture holds a change not yet written.
+    QByteArray Stamp;
+    Magick::Image Image;
+    bool Held = false;
+};
+
+TImageEditBuffer::TImageEditBuffer() : D(std::make_unique<TData>()) {}
+
+TImageEditBuffer::~TImageEditBuffer() = default;
+
+void TImageEditBuffer::Clear() {
+    *D = TData();
+}
+
+void TImageEditBuffer::Load(const QString& path) {
+    const QByteArray bytes = ReadBytes(path);
+    const QByteArray stamp = Digest(bytes);
+    if (D->Held && D->Path == path && !D->Stamp.isEmpty() && D->Stamp == stamp)
+        return;
+    Clear();
+    D->Image = Decode(bytes, path);
+    D->Path = path;
+    D->Stamp = stamp;
+    D->Held = true;
+}
+
+TImageOpResult TImageEditBuffer::Apply(const QString& path, const TImageOp& op) {
+    Load(path);
+    TImageOpResult result;
+    try {
+        result = ::Apply(D->Image, op);
+    } catch (const Magick::Warning&) {
+        result = TImageOpResult::Changed;
+    } catch (const Magick::Exception& e) {
+        // The picture may be half changed: the file is read again next time.
+        Clear();
+        throw EImageError(QStringLiteral("图片处理失败：%1").arg(Text(e)));
+    }
+    if (result == TImageOpResult::Changed)
+        D->Stamp.clear();
+    return result;
+}
+
+void TImageEditBuffer::Save() {
+    if (!D->Held)
+        throw EImageError(QStringLiteral("图片保存失败：%1").arg(D->Path));
+    try {
+        D->Stamp = Write(D->Image, D->Path);
+    } catch (const EImageError&) {
+        Clear();
+        throw;
+    }
+}
+
+QByteArray TImageEditBuffer::Stamp() const {
+    return D->Held ? D->Stamp : QByteArray();
+}
+
+QSize TImageEditBuffer::Size() const {
+    return D->Held ? QSize(int(D->Image.columns()), int(D->Image.rows())) : QSize();
+}
+
+QString TImageEditBuffer::Path() const {
+    return D->Held ? D->Path : QString();
+}
+
+QImage TImageEditBuffer::Preview(const QSize& bound) const {
+    if (!D->Held)
+        return {};
+    QImage image;
+    try {
+        image = ToQImage(D->Image);
+    } catch (const Magick::Exception&) {
+        // The view then reads the file.
+        return {};
+    }
+    if (!image.isNull() && bound.isValid() &&
+        (image.width() > bound.width() || image.height() > bound.height()))
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QSize ImageOps::PingSize(const QString& path) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 
 // The image adjustments of the documents windows (the menu "图像编辑"), done by
 // ImageMagick's Magick++ on a page's working copy, and the pictures Qt cannot read
@@ -17,7 +18,7 @@ enum class TImageOpKind {
     Crop,       // margins Left, Top, Right, Bottom removed from the edges
     Sharpen,    // "清晰"
     Smooth,     // "柔化"
-    Brightness, // Percent (+3 brighter, -3 darker)
+    Brightness, // Percent (+3 brighter, -3 darker): each primary scaled by 1 + Percent / 100
     Contrast,   // Increase true: more contrast
     Edge,       // edge detection
     Gamma,      // gamma correction by Gamma (0.1 … 7.0)
@@ -72,6 +73,47 @@ private:
     bool FJpegWrite;
 };
 
+// A page picture kept decoded between adjustments. A clerk often applies several
+// commands to the same page in a row (rotate, then brighten, then sharpen); decoding
+// a 300-dpi scan again for each costs more than most of the operations themselves.
+// The picture is reused only while the file still has the content it was decoded from
+// or last written with (same path, same digest of its bytes), so a page changed by
+// anything else is read again, however soon after. Not safe for use by two threads at
+// once: whoever shares one serializes every call.
+class TImageEditBuffer {
+public:
+    TImageEditBuffer();
+    ~TImageEditBuffer();
+    TImageEditBuffer(const TImageEditBuffer&) = delete;
+    TImageEditBuffer& operator=(const TImageEditBuffer&) = delete;
+
+    // Applies the operation to the picture of the file (read unless kept). Throws
+    // EImageError; the kept picture is dropped then, so the next call reads the file.
+    TImageOpResult Apply(const QString& path, const TImageOp& op);
+    // Writes the picture to the file of the last Apply, in the format of its
+    // extension: beside the file, then renamed over it, so the file is always either
+    // the old picture or the complete new one. Throws EImageError.
+    void Save();
+    // The picture held fitted into bound (an invalid bound: its own size), as the view
+    // draws it; null when nothing is held.
+    QImage Preview(const QSize& bound) const;
+    // The size of the picture held; invalid when nothing is held.
+    QSize Size() const;
+    // The file of the picture held; empty when nothing is held.
+    QString Path() const;
+    // The ImageOps::FileStamp of the file's content the picture equals; empty when
+    // nothing is held or the change is not yet written.
+    QByteArray Stamp() const;
+    // Reads the file now unless its picture is held (a command is likely to follow).
+    // Throws EImageError.
+    void Load(const QString& path);
+    void Clear();
+
+private:
+    struct TData;
+    std::unique_ptr<TData> D;
+};
+
 namespace ImageOps {
 
 // Applies the operation to the picture file and writes the result back in the format
@@ -85,6 +127,10 @@ TImageOpResult ApplyToFile(const QString& path, const TImageOp& op);
 QImage ReadImage(const QString& path);
 // The picture's size without decoding its pixels; invalid when unreadable.
 QSize PingSize(const QString& path);
+
+// What tells one content of the file from another (a digest of its bytes); empty when
+// the file cannot be read.
+QByteArray FileStamp(const QString& path);
 
 // The format the picture has now (the format dialog opens on it). Throws EImageError.
 TImageFormat FormatOf(const QString& path);

@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
+#include <QtEndian>
 #include <QtTest>
+#include <filesystem>
 
 namespace {
 
@@ -95,6 +98,9 @@ private slots:
     void resizeDialog();
     void formatToBlackAndWhiteSavedAsJpeg();
     void everyCommandMarksThePageAndTheSaveStoresIt();
+    void viewShowsTheResultAndAChangedFileIsReadAgain();
+    void fileRewrittenWithTheSameSizeAndTimeIsReadAgain();
+    void commandsRightAfterPageChangesAndMenuOpenings();
     void relationWindowEditsToo();
 
 private:
@@ -181,13 +187,14 @@ void TestImageEdit::operations_data() {
     QTest::newRow("柔化") << Make(TImageOpKind::Smooth) << TCheck(differsAtTheBorder);
     TImageOp brighter = Make(TImageOpKind::Brightness);
     brighter.Percent = 3;
-    QTest::newRow("亮度增强") << brighter << TCheck([](const QImage& b, const QImage& a) {
-        return qGray(a.pixel(30, 40)) > qGray(b.pixel(30, 40));
+    // Each primary scaled by 3 %: 200, 50, 50 become 206, 51.5, 51.5.
+    QTest::newRow("亮度增强") << brighter << TCheck([](const QImage&, const QImage& a) {
+        return Near(a.pixel(30, 40), QColor(206, 52, 52), 1) && Near(a.pixel(70, 40), QColor(52, 52, 206), 1);
     });
     TImageOp darker = brighter;
     darker.Percent = -3;
-    QTest::newRow("亮度减弱") << darker << TCheck([](const QImage& b, const QImage& a) {
-        return qGray(a.pixel(30, 40)) < qGray(b.pixel(30, 40));
+    QTest::newRow("亮度减弱") << darker << TCheck([](const QImage&, const QImage& a) {
+        return Near(a.pixel(30, 40), QColor(194, 49, 49), 1);
     });
     TImageOp more = Make(TImageOpKind::Contrast);
     more.Increase = true;
@@ -299,6 +306,13 @@ void TestImageEdit::pcxPagesAreShown() {
     QCOMPARE(ImageOps::PingSize(pcx), QSize(100, 80));
     const QImage read = ImageOps::ReadImage(pcx);
     QVERIFY(IsGreen(read.pixel(5, 5)));
+    // A TGA file has no mark of its format in its bytes: its name tells it.
+    const QString tga = Sources.filePath(QStringLiteral("k.tga"));
+    QVERIFY(QFile::copy(png, tga));
+    QCOMPARE(ImageOps::ApplyToFile(tga, op), TImageOpResult::Changed);
+    QVERIFY(!TDocCaseFixture::ReadFile(tga).startsWith("\x89PNG"));
+    QCOMPARE(ImageOps::ApplyToFile(tga, op), TImageOpResult::Changed);
+    QVERIFY(IsGreen(ImageOps::ReadImage(tga).pixel(95, 5)));
 
     F->AddDocRow(1, QStringLiteral("图"));
     OpenForm();
@@ -539,6 +553,93 @@ void TestImageEdit::everyCommandMarksThePageAndTheSaveStoresIt() {
     QCOMPARE(P->Texts(), QStringList());
     // The edited page got a new content id at each save.
     QCOMPARE(F->RecText("select ImpDocContentID from toRecImpDocPage"), QStringLiteral("16"));
+}
+
+void TestImageEdit::viewShowsTheResultAndAChangedFileIsReadAgain() {
+    TImpDocPageArea* area = OpenWithPage(QStringLiteral("p.png"), Known(), "PNG");
+    QVERIFY(area);
+    TImpDocImageView* view = area->ImageView();
+    // The menu opened: the picture is read while the clerk chooses.
+    QMenu* menu = Form->findChild<QMenu*>(QStringLiteral("ImageEditMenu"));
+    QVERIFY(menu);
+    Q_EMIT menu->aboutToShow();
+    Click(Edit(QStringLiteral("NegativeBtn")));
+    // The view draws the result as the command ends, without decoding the file again.
+    QVERIFY(!view->Loading());
+    QVERIFY(Near(view->Decoded().pixel(view->Decoded().width() / 4, view->Decoded().height() / 2),
+                 QColor(55, 205, 205), 4));
+    QVERIFY(Near(Shown().pixel(30, 40), QColor(55, 205, 205)));
+    // The page list refilled, the page shown again: still drawn from the same picture.
+    area->ShowPage(1);
+    QVERIFY(!view->Loading());
+    QCOMPARE(view->PictureSize(), QSize(100, 80));
+
+    // Something else writes the working copy (an outside program the clerk opened it
+    // with): the next command works on what the file holds now.
+    QImage green(60, 40, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    QVERIFY(green.save(ShownPath(), "PNG"));
+    QFile file(ShownPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    Click(Edit(QStringLiteral("FlipHorzBtn")));
+    QCOMPARE(Shown().size(), QSize(60, 40));
+    QVERIFY(IsGreen(Shown().pixel(5, 5)));
+    QCOMPARE(view->PictureSize(), QSize(60, 40));
+    QVERIFY(IsGreen(view->Decoded().pixel(2, 2)));
+    QCOMPARE(P->Texts(), QStringList());
+}
+
+void TestImageEdit::fileRewrittenWithTheSameSizeAndTimeIsReadAgain() {
+    TImpDocPageArea* area = OpenWithPage(QStringLiteral("p.bmp"), Known(), "BMP");
+    QVERIFY(area);
+    Click(Edit(QStringLiteral("NegativeBtn")));
+    QVERIFY(Near(Shown().pixel(30, 40), QColor(55, 205, 205)));
+    // Another program paints the page green in place within the same tick of the file
+    // system's clock: the same length and the same modification time. The page is an
+    // uncompressed 24-bit BMP, its lines of 300 bytes from the offset in its header.
+    const std::string name = QFile::encodeName(ShownPath()).toStdString();
+    const auto time = std::filesystem::last_write_time(name);
+    {
+        QFile file(ShownPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(54);
+        QCOMPARE(header.left(2), QByteArray("BM"));
+        const qint64 offset = qFromLittleEndian<quint32>(header.constData() + 10);
+        QCOMPARE(file.size() - offset, qint64(100 * 80 * 3));
+        QVERIFY(file.seek(offset));
+        QVERIFY(file.write(QByteArray("\x00\xff\x00", 3).repeated(100 * 80)) == 100 * 80 * 3);
+    }
+    std::filesystem::last_write_time(name, time);
+    Click(Edit(QStringLiteral("FlipHorzBtn")));
+    // The flip worked on the green page, not on the negative kept from before.
+    QVERIFY(IsGreen(Shown().pixel(30, 40)));
+    QVERIFY(IsGreen(area->ImageView()->Decoded().pixel(2, 2)));
+    QCOMPARE(P->Texts(), QStringList());
+}
+
+void TestImageEdit::commandsRightAfterPageChangesAndMenuOpenings() {
+    // Each page shown, the menu opened and a command given at once, as fast as a clerk's
+    // shortcut keys: the early read, the letting go of another page's picture and the
+    // command all meet. Every command must turn exactly its page.
+    TImpDocPageArea* area = OpenWithPage(QStringLiteral("a.png"), Known(), "PNG");
+    QVERIFY(area);
+    QVERIFY(AddPage(Sources.filePath(QStringLiteral("a.png"))));
+    QMenu* menu = Form->findChild<QMenu*>(QStringLiteral("ImageEditMenu"));
+    QVERIFY(menu);
+    QSize expected[2] = {QSize(100, 80), QSize(100, 80)};
+    for (int round = 0; round < 12; ++round) {
+        const int page = round % 2;
+        area->ShowPage(page + 1);
+        if (round % 3 != 2)
+            Q_EMIT menu->aboutToShow();
+        Click(Edit(QStringLiteral("Rotate90Btn")));
+        expected[page].transpose();
+        QCOMPARE(Shown().size(), expected[page]);
+        QCOMPARE(area->ImageView()->PictureSize(), expected[page]);
+    }
+    QCOMPARE(P->Texts(), QStringList());
 }
 
 void TestImageEdit::relationWindowEditsToo() {
