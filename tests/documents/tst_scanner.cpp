@@ -584,7 +584,10 @@ void TestScanner::cancelledRunsFollowedAtOnceByTheNext() {
     // device error the hang comes often enough that the row is not run at all.
     constexpr const char* kHang = "the test device hung in sane_cancel, waiting for its own reader to exit";
     if (options.at(0).startsWith(QLatin1String("read-status-code")))
-        QSKIP(kHang);
+        QSKIP("skipped for a hang inside SANE's test backend, not in our code: sane_cancel -> "
+              "sanei_thread_waitpid -> pthread_join waits for the backend's reader thread, which is "
+              "stuck exiting in glibc's tcache_thread_shutdown on a malloc arena lock that the "
+              "asynchronous cancel of that thread left held");
     bool here = false;
     RunAlone(options, 1, &here, kHang);
     if (!here)
