@@ -192,15 +192,30 @@ bool TImpDocImageEdit::Apply(const TImageOp& op) {
         RunInBackground([&] {
             // Waits for the early read, if it is still reading.
             const std::lock_guard lock(FBufferLock);
+            auto show = [view](const QImage& shown, const QSize& size) {
+                QMetaObject::invokeMethod(
+                    view, [view, shown, size] { view->ShowChanged(shown, size); }, Qt::QueuedConnection);
+            };
+            QImage shown;
+            if (ImageOps::SketchFirst(op)) {
+                // Slow on the whole page: the clerk sees it done on a copy of the view's
+                // size first.
+                FBuffer.Load(path);
+                const QSize size = FBuffer.Size();
+                shown = FBuffer.Sketch(op, fit.Need(size));
+                if (!shown.isNull())
+                    show(shown, size);
+            }
             result = FBuffer.Apply(path, op);
             if (result != TImageOpResult::Changed)
                 return;
             // The clerk sees the result before the page is encoded and written, which
             // takes as long as many of the operations themselves.
-            const QSize size = FBuffer.Size();
-            const QImage shown = FBuffer.Preview(fit.Need(size));
-            QMetaObject::invokeMethod(
-                view, [view, shown, size] { view->ShowChanged(shown, size); }, Qt::QueuedConnection);
+            if (shown.isNull()) {
+                const QSize size = FBuffer.Size();
+                shown = FBuffer.Preview(fit.Need(size));
+                show(shown, size);
+            }
             FBuffer.Save();
             if (!shown.isNull())
                 written = FBuffer.Stamp();

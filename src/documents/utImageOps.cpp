@@ -402,20 +402,60 @@ QString TImageEditBuffer::Path() const {
     return D->Held ? D->Path : QString();
 }
 
-QImage TImageEditBuffer::Preview(const QSize& bound) const {
-    if (!D->Held)
-        return {};
-    QImage image;
+namespace {
+
+// The picture fitted into bound (an invalid bound: its own size) for the view. A page
+// is many times larger than the view: the library first shrinks a copy to twice the
+// bound, averaging every pixel in (no line of a scan is lost), so that only that copy
+// is handed over to Qt, which smooths it to the bound. Null when the library fails.
+QImage Fitted(const Magick::Image& picture, const QSize& bound) {
+    const QSize size(int(picture.columns()), int(picture.rows()));
     try {
-        image = ToQImage(D->Image);
+        if (!bound.isValid() || (size.width() <= bound.width() && size.height() <= bound.height()))
+            return ToQImage(picture);
+        QImage image;
+        if (size.width() > 2 * bound.width() && size.height() > 2 * bound.height()) {
+            Magick::Image copy = picture;
+            copy.scale(Magick::Geometry(size_t(2 * bound.width()), size_t(2 * bound.height())));
+            image = ToQImage(copy);
+        } else {
+            image = ToQImage(picture);
+        }
+        if (image.isNull())
+            return {};
+        // Exactly the size the view asked for, so that it does not decode the file again.
+        return image.scaled(bound, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } catch (const Magick::Exception&) {
-        // The view then reads the file.
         return {};
     }
-    if (!image.isNull() && bound.isValid() &&
-        (image.width() > bound.width() || image.height() > bound.height()))
-        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+}
+
+} // namespace
+
+QImage TImageEditBuffer::Preview(const QSize& bound) const {
+    // Null: the view then reads the file.
+    return D->Held ? Fitted(D->Image, bound) : QImage();
+}
+
+bool ImageOps::SketchFirst(const TImageOp& op) {
+    return op.Kind == TImageOpKind::Sharpen;
+}
+
+QImage TImageEditBuffer::Sketch(const TImageOp& op, const QSize& bound) const {
+    if (!D->Held || !ImageOps::SketchFirst(op) || !bound.isValid())
+        return {};
+    const QSize size(int(D->Image.columns()), int(D->Image.rows()));
+    if (size.width() <= bound.width() && size.height() <= bound.height())
+        return {};
+    try {
+        // The same operator on a copy of the view's size, as the bound tells it.
+        Magick::Image copy = D->Image;
+        copy.scale(Magick::Geometry(size_t(bound.width()), size_t(bound.height())));
+        ::Apply(copy, op);
+        return Fitted(copy, bound);
+    } catch (const Magick::Exception&) {
+        return {};
+    }
 }
 
 QSize ImageOps::PingSize(const QString& path) {

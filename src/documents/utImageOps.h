@@ -97,6 +97,11 @@ public:
     // The picture held fitted into bound (an invalid bound: its own size), as the view
     // draws it; null when nothing is held.
     QImage Preview(const QSize& bound) const;
+    // For an operation that ImageOps::SketchFirst names, before Apply: the operation
+    // done on a copy of the picture held shrunk to bound, for the view to draw while
+    // the page itself is worked on. Null when there is nothing to gain (nothing held,
+    // another operation, a picture no larger than bound).
+    QImage Sketch(const TImageOp& op, const QSize& bound) const;
     // The size of the picture held; invalid when nothing is held.
     QSize Size() const;
     // The file of the picture held; empty when nothing is held.
@@ -134,6 +139,12 @@ QByteArray FileStamp(const QString& path);
 
 // The format the picture has now (the format dialog opens on it). Throws EImageError.
 TImageFormat FormatOf(const QString& path);
+
+// Whether the view shows the operation first as done on a copy of its own size: an
+// operation slow on a whole page that changes neither its size nor its layout, whose
+// look at the view's scale the copy gives (sharpen: a 3 x 3 convolution of every
+// sample takes longer on a 300-dpi page than the clerk should wait to see it).
+bool SketchFirst(const TImageOp& op);
 
 // Whether a crop with these margins leaves anything of a picture of the size.
 bool CropFits(int width, int height, int left, int top, int right, int bottom);

@@ -100,6 +100,7 @@ private slots:
     void everyCommandMarksThePageAndTheSaveStoresIt();
     void viewShowsTheResultAndAChangedFileIsReadAgain();
     void fileRewrittenWithTheSameSizeAndTimeIsReadAgain();
+    void sharpenShownFirstAtTheViewsSizeSavesTheWholePage();
     void commandsRightAfterPageChangesAndMenuOpenings();
     void relationWindowEditsToo();
 
@@ -616,6 +617,27 @@ void TestImageEdit::fileRewrittenWithTheSameSizeAndTimeIsReadAgain() {
     // The flip worked on the green page, not on the negative kept from before.
     QVERIFY(IsGreen(Shown().pixel(30, 40)));
     QVERIFY(IsGreen(area->ImageView()->Decoded().pixel(2, 2)));
+    QCOMPARE(P->Texts(), QStringList());
+}
+
+void TestImageEdit::sharpenShownFirstAtTheViewsSizeSavesTheWholePage() {
+    // A page many times the view's size: the view draws the sharpened copy of its own
+    // size first, and the page saved is the whole page sharpened, as without that.
+    const QImage big = Known().scaled(1600, 1280);
+    TImpDocPageArea* area = OpenWithPage(QStringLiteral("big.png"), big, "PNG");
+    QVERIFY(area);
+    const QString reference = Sources.filePath(QStringLiteral("reference.png"));
+    QVERIFY(QFile::copy(ShownPath(), reference));
+    QCOMPARE(ImageOps::ApplyToFile(reference, Make(TImageOpKind::Sharpen)), TImageOpResult::Changed);
+    Click(Edit(QStringLiteral("SharpenBtn")));
+    TImpDocImageView* view = area->ImageView();
+    QVERIFY(!view->Loading());
+    QCOMPARE(view->PictureSize(), QSize(1600, 1280));
+    QVERIFY(view->Decoded().width() < 1600);
+    QVERIFY(Near(view->Decoded().pixel(view->Decoded().width() / 4, view->Decoded().height() / 2),
+                 QColor(200, 50, 50), 6));
+    QCOMPARE(Shown().convertToFormat(QImage::Format_RGB32),
+             QImage(reference).convertToFormat(QImage::Format_RGB32));
     QCOMPARE(P->Texts(), QStringList());
 }
 
