@@ -13,13 +13,22 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <zip.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -174,84 +183,586 @@ QList<TPackageSource> PackageSources(const QString& recFile) {
 }
 
 namespace {
+
+// Pages are read by a thread of their own in large blocks, ahead of libzip, which
+// takes them in small pieces to checksum and write; the archive goes out through
+// large blocks that a second thread writes. So the disk reads while the processor
+// works, and the thread that checksums never waits for a read or a write. The
+// blocks in flight are capped, so memory stays the same whatever the package's size.
+// Blocks far larger than these were slower: data that has left the processor's
+// caches between the threads costs more to copy than the calls it saves (1 GB of
+// pages: 4 MB blocks took twice the system time of 256 KB ones).
+constexpr qint64 kReadBlock = qint64(256) << 10;
+constexpr qint64 kReadQueue = qint64(8) << 20;
+constexpr qint64 kWriteBlock = qint64(1) << 20;
+constexpr qint64 kWriteQueue = qint64(8) << 20;
+// How far ahead of the file being read the disk is told which files come next, so
+// that it reads several at once.
+constexpr qint64 kReadAheadBytes = qint64(64) << 20;
+
+void AdviseWillNeed(const QString& path) {
+#if defined(Q_OS_UNIX) && defined(POSIX_FADV_WILLNEED)
+    const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+// Reads the sources one after the other on its own thread and hands their bytes to
+// the entries in order. A file that cannot be read to its end, or whose length is
+// not what was listed (another program changed it while packing), ends the run with
+// an error for its entry: such an entry must fail the package, not be stored short.
+class TSourceReader {
+public:
+    explicit TSourceReader(const QList<TPackageSource>& sources) : FSources(sources) {
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TSourceReader() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    TSourceReader(const TSourceReader&) = delete;
+    TSourceReader& operator=(const TSourceReader&) = delete;
+
+    // The next bytes of entry `index`: their count, 0 at its end, -1 on an error (then
+    // Failure() tells it).
+    qint64 Read(int index, char* data, qint64 len) {
+        for (;;) {
+            if (FCurrent.Entry == index && FCurrentPos < FCurrent.Data.size()) {
+                const qint64 n = std::min<qint64>(len, FCurrent.Data.size() - FCurrentPos);
+                std::memcpy(data, FCurrent.Data.constData() + FCurrentPos, size_t(n));
+                FCurrentPos += n;
+                return n;
+            }
+            if (FCurrent.Entry == index && FCurrent.Last)
+                return 0;
+            TBlock next;
+            {
+                std::unique_lock lock(FMutex);
+                FChanged.wait(lock, [this] { return !FQueue.empty() || FDone; });
+                if (FQueue.empty()) {
+                    FFailure = QStringLiteral("内部错误：文件已经读完");
+                    return -1;
+                }
+                next = std::move(FQueue.front());
+                FQueue.pop_front();
+                FQueued -= next.Data.size();
+            }
+            FChanged.notify_all();
+            if (!next.Error.isEmpty()) {
+                FFailure = next.Error;
+                FCurrent = TBlock{index, {}, true, {}};
+                FCurrentPos = 0;
+                return -1;
+            }
+            if (next.Entry < index)
+                continue; // an entry that was never read through: its rest is not needed
+            if (next.Entry > index) {
+                FFailure = QStringLiteral("内部错误：文件的读取次序不对");
+                return -1;
+            }
+            FCurrent = std::move(next);
+            FCurrentPos = 0;
+        }
+    }
+    QString Failure() const { return FFailure; }
+
+private:
+    struct TBlock {
+        int Entry = -1;
+        QByteArray Data;
+        bool Last = false; // the entry's end, after its data
+        QString Error;
+    };
+
+    void Push(TBlock block) {
+        {
+            std::unique_lock lock(FMutex);
+            FChanged.wait(lock, [this] { return FStop || FQueue.empty() || FQueued < kReadQueue; });
+            if (FStop)
+                return;
+            FQueued += block.Data.size();
+            FQueue.push_back(std::move(block));
+        }
+        FChanged.notify_all();
+    }
+    bool Stopped() {
+        std::lock_guard lock(FMutex);
+        return FStop;
+    }
+
+    void Run() {
+        qint64 start = 0;
+        qsizetype advised = 0;
+        qint64 advisedUpTo = 0;
+        for (int i = 0; i < FSources.size() && !Stopped(); ++i) {
+            const TPackageSource& source = FSources.at(i);
+            while (advised < FSources.size() && advisedUpTo < start + source.Size + kReadAheadBytes) {
+                AdviseWillNeed(FSources.at(advised).Path);
+                advisedUpTo += FSources.at(advised).Size;
+                ++advised;
+            }
+            start += source.Size;
+            const QString shown = QDir::toNativeSeparators(source.Path);
+            QFile file(source.Path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                Push({i, {}, false, QStringLiteral("不能读取文件%1：%2").arg(shown, file.errorString())});
+                return;
+            }
+            qint64 got = 0;
+            for (;;) {
+                QByteArray data(int(kReadBlock), Qt::Uninitialized);
+                const qint64 n = file.read(data.data(), data.size());
+                if (n < 0) {
+                    Push({i, {}, false, QStringLiteral("不能读取文件%1：%2").arg(shown, file.errorString())});
+                    return;
+                }
+                got += n;
+                if (got > source.Size || (n == 0 && got != source.Size)) {
+                    Push({i, {}, false,
+                          QStringLiteral("文件%1在打包过程中被改动（长度由 %2 变为 %3 字节）")
+                              .arg(shown)
+                              .arg(source.Size)
+                              .arg(n == 0 ? got : file.size())});
+                    return;
+                }
+                if (n == 0)
+                    break;
+                data.truncate(int(n));
+                Push({i, std::move(data), false, {}});
+                if (Stopped())
+                    return;
+            }
+            Push({i, {}, true, {}});
+        }
+        {
+            std::lock_guard lock(FMutex);
+            FDone = true;
+        }
+        FChanged.notify_all();
+    }
+
+    const QList<TPackageSource>& FSources;
+    std::thread FThread;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TBlock> FQueue;
+    qint64 FQueued = 0;
+    bool FStop = false;
+    bool FDone = false; // every file read
+    // Used by libzip's thread only.
+    TBlock FCurrent;
+    qint64 FCurrentPos = 0;
+    QString FFailure;
+};
+
+// One entry's data for libzip: the reader's bytes of that file, with the file's
+// modification time and Unix mode, as libzip's own file source gives them.
+struct TEntrySource {
+    TSourceReader* Reader = nullptr;
+    int Index = 0;
+    qint64 Size = 0;
+    time_t Mtime = 0;
+    bool HasMode = false;
+    zip_uint32_t Mode = 0;
+    zip_error_t Error;
+};
+
+zip_int64_t EntrySourceCallback(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* e = static_cast<TEntrySource*>(ud);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE: // owned by the packing run
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = e->Reader->Read(e->Index, static_cast<char*>(data),
+                                         qint64(std::min<zip_uint64_t>(len, INT64_MAX)));
+        if (n < 0)
+            zip_error_set(&e->Error, ZIP_ER_READ, 0);
+        return n;
+    }
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &e->Error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = zip_uint64_t(e->Size);
+        st->mtime = e->Mtime;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &e->Error);
+        if (!attributes)
+            return -1;
+        if (e->HasMode) {
+            // Unix values, as libzip's file source writes them: the mode in the high
+            // half, the read-only flag of DOS in the low bit.
+            attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+            attributes->host_system = ZIP_OPSYS_UNIX;
+            attributes->external_file_attributes = (e->Mode << 16) | ((e->Mode & 0200) ? 0 : 1);
+        }
+        return sizeof(*attributes);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&e->Error, data, len);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+        zip_error_set(&e->Error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// The archive being written: libzip writes and seeks (back to each entry's header
+// once its size and checksum are known); the bytes gather in a large block that a
+// thread of its own writes at its place in a temporary file beside the package.
+// Committing puts the file under the package's name in one step; a failure or a
+// rollback removes it and leaves what was there before.
+class TPackageOutput {
+public:
+    explicit TPackageOutput(const QString& target) : FTarget(target) { zip_error_init(&FError); }
+    ~TPackageOutput() {
+        Rollback();
+        zip_error_fini(&FError);
+    }
+    TPackageOutput(const TPackageOutput&) = delete;
+    TPackageOutput& operator=(const TPackageOutput&) = delete;
+
+    QString Failure() const { return FFailure; }
+
+    static zip_int64_t Callback(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        return static_cast<TPackageOutput*>(ud)->Command(data, len, cmd);
+    }
+
+private:
+    zip_int64_t Fail(int zipError, const QString& text) {
+        if (FFailure.isEmpty())
+            FFailure = text;
+        zip_error_set(&FError, zipError, 0);
+        return -1;
+    }
+
+    zip_int64_t Command(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        switch (cmd) {
+        case ZIP_SOURCE_STAT:
+            // Always a new archive: libzip reads nothing of what is there now (it takes
+            // a read error "no such file" for a file that is not there yet).
+            zip_error_set(&FError, ZIP_ER_READ, ENOENT);
+            return -1;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return Begin();
+        case ZIP_SOURCE_WRITE:
+            return Write(static_cast<const char*>(data), qint64(std::min<zip_uint64_t>(len, INT64_MAX)));
+        case ZIP_SOURCE_SEEK_WRITE: {
+            auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &FError);
+            if (!args)
+                return -1;
+            const qint64 base = args->whence == SEEK_CUR ? FPos : args->whence == SEEK_END ? FEnd : 0;
+            const qint64 pos = base + args->offset;
+            if (pos < 0 || (args->whence != SEEK_SET && args->whence != SEEK_CUR && args->whence != SEEK_END)) {
+                zip_error_set(&FError, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            if (pos < FBlockStart || pos > FBlockStart + FBlock.size()) {
+                if (Submit() < 0)
+                    return -1;
+                FBlockStart = pos;
+            }
+            FPos = pos;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return FPos;
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return Commit();
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            Rollback();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            // Asked only for an archive without entries, which packing never makes.
+            return 0;
+        case ZIP_SOURCE_FREE: // owned by the packing run
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&FError, data, len);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+            zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t Begin() {
+        const QFileInfo target(FTarget);
+        for (int attempt = 0;; ++attempt) {
+            FFile.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                              QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(8) +
+                              QStringLiteral(".part"));
+            if (FFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                break;
+            if (attempt > 8 || !target.absoluteDir().exists())
+                return Fail(ZIP_ER_TMPOPEN, QStringLiteral("不能创建电子报件包文件%1：%2")
+                                                .arg(QDir::toNativeSeparators(FTarget), FFile.errorString()));
+        }
+        FPos = FEnd = FBlockStart = 0;
+        FBlock.clear();
+        FWriteFailed = false;
+        FStop = false;
+        FThread = std::thread([this] { RunWriter(); });
+        return 0;
+    }
+
+    zip_int64_t Write(const char* data, qint64 len) {
+        if (FWriteFailed)
+            return WriteFailure();
+        const qint64 at = FPos - FBlockStart; // inside the block or at its end (see the seek)
+        const qint64 overlap = std::min<qint64>(len, FBlock.size() - at);
+        if (overlap > 0)
+            std::memcpy(FBlock.data() + at, data, size_t(overlap));
+        if (len > overlap)
+            FBlock.append(data + overlap, qsizetype(len - overlap));
+        FPos += len;
+        FEnd = std::max(FEnd, FPos);
+        if (FBlock.size() >= kWriteBlock && FPos == FBlockStart + FBlock.size()) {
+            if (Submit() < 0)
+                return -1;
+            FBlockStart = FPos;
+        }
+        return len;
+    }
+
+    zip_int64_t WriteFailure() {
+        std::lock_guard lock(FMutex);
+        return Fail(ZIP_ER_WRITE, FWriteError);
+    }
+
+    // Hands the gathered block to the writing thread; waits while too much is on its way.
+    zip_int64_t Submit() {
+        if (FBlock.isEmpty())
+            return 0;
+        {
+            std::unique_lock lock(FMutex);
+            FChanged.wait(lock, [this] { return FWriteFailed || FQueue.empty() || FQueued < kWriteQueue; });
+            if (FWriteFailed) {
+                lock.unlock();
+                return WriteFailure();
+            }
+            FQueued += FBlock.size();
+            FQueue.push_back({FBlockStart, std::move(FBlock)});
+        }
+        FChanged.notify_all();
+        FBlock = QByteArray();
+        FBlock.reserve(int(kWriteBlock + (64 << 10)));
+        return 0;
+    }
+
+    void RunWriter() {
+        for (;;) {
+            QPair<qint64, QByteArray> job;
+            {
+                std::unique_lock lock(FMutex);
+                FChanged.wait(lock, [this] { return FStop || !FQueue.empty(); });
+                if (FQueue.empty())
+                    return;
+                job = std::move(FQueue.front());
+                FQueue.pop_front();
+                FQueued -= job.second.size();
+            }
+            FChanged.notify_all();
+            if (FWriteFailed)
+                continue;
+            if (!FFile.seek(job.first) || FFile.write(job.second) != job.second.size()) {
+                std::lock_guard lock(FMutex);
+                FWriteError = QStringLiteral("不能写入电子报件包文件%1：%2")
+                                  .arg(QDir::toNativeSeparators(FTarget), FFile.errorString());
+                FWriteFailed = true;
+            }
+        }
+    }
+
+    // Waits until everything handed over is written (or dropped, when discarding).
+    void StopWriter(bool discard) {
+        if (!FThread.joinable())
+            return;
+        {
+            std::lock_guard lock(FMutex);
+            if (discard) {
+                FQueue.clear();
+                FQueued = 0;
+            }
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+
+    zip_int64_t Commit() {
+        if (Submit() < 0)
+            return -1;
+        StopWriter(false);
+        if (FWriteFailed)
+            return WriteFailure();
+        const QString temp = FFile.fileName();
+        if (!FFile.flush())
+            return Fail(ZIP_ER_WRITE, QStringLiteral("不能写入电子报件包文件%1：%2")
+                                          .arg(QDir::toNativeSeparators(FTarget), FFile.errorString()));
+        FFile.close();
+        if (QFileInfo(FTarget).isFile()) // a package made again keeps the permissions it had
+            QFile::setPermissions(temp, QFileInfo(FTarget).permissions());
+        const QString error = ReplaceFile(temp, FTarget);
+        if (!error.isEmpty())
+            return Fail(ZIP_ER_RENAME, QStringLiteral("不能写入电子报件包文件%1：%2")
+                                           .arg(QDir::toNativeSeparators(FTarget), error));
+        return 0;
+    }
+
+    void Rollback() {
+        StopWriter(true);
+        if (FFile.isOpen()) {
+            FFile.close();
+            FFile.remove();
+        }
+    }
+
+    // Puts the finished temporary file under the target's name in one step. Where the
+    // target is a file already, Linux swaps the two names: a plain rename over it makes
+    // ext4 write the whole new archive out to the disk before it returns (its guard for
+    // programs that replace files without syncing), which took longer than packing
+    // itself; the old package then goes with the temporary name.
+    static QString ReplaceFile(const QString& temp, const QString& target) {
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+        struct stat st;
+        if (::lstat(NativePath(target).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::renameat2(AT_FDCWD, NativePath(temp).constData(), AT_FDCWD, NativePath(target).constData(),
+                        RENAME_EXCHANGE) == 0) {
+            QFile::remove(temp); // now the old package
+            return QString();
+        }
+#endif
+        std::error_code ec;
+        fs::rename(FsPath(temp), FsPath(target), ec);
+        if (ec) {
+            QFile::remove(temp);
+            return QString::fromLocal8Bit(ec.message().c_str());
+        }
+        return QString();
+    }
+
+    QString FTarget;
+    QFile FFile;
+    zip_error_t FError;
+    QString FFailure;
+    // libzip's side: the position it writes at, the archive's end, the block gathering.
+    qint64 FPos = 0;
+    qint64 FEnd = 0;
+    qint64 FBlockStart = 0;
+    QByteArray FBlock;
+    // Shared with the writing thread.
+    std::thread FThread;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<QPair<qint64, QByteArray>> FQueue;
+    qint64 FQueued = 0;
+    bool FStop = false;
+    std::atomic<bool> FWriteFailed = false;
+    QString FWriteError;
+};
+
 struct TPackProgressState {
     const TPackageProgress* Progress = nullptr;
-    QList<QString> Paths;
     QList<qint64> Starts; // bytes before each entry
     QList<qint64> Sizes;
     qint64 Total = 0;
-    qsizetype ReadAhead = 0; // entries whose reading the disk was told about
 };
-
-// How far ahead of the entry being written the disk is asked to read.
-constexpr qint64 kReadAheadBytes = qint64(64) << 20;
-
-// libzip reads an entry in small pieces, computes its checksum and writes it before it
-// reads on, so with the pages not yet cached the disk would wait for the processor and
-// the other way round. Telling the kernel which files come next lets it read them in
-// the background (a cold pack of 200 MB went from 0.85 s to 0.77 s, median of ten); the
-// advice costs nothing where the files are cached already.
-void ReadAheadUpTo(TPackProgressState& state, qint64 limit) {
-#if defined(Q_OS_UNIX) && defined(POSIX_FADV_WILLNEED)
-    while (state.ReadAhead < state.Paths.size() && state.Starts.at(state.ReadAhead) < limit) {
-        const int fd = ::open(NativePath(state.Paths.at(state.ReadAhead)).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-            ::close(fd);
-        }
-        ++state.ReadAhead;
-    }
-#else
-    Q_UNUSED(state);
-    Q_UNUSED(limit);
-#endif
-}
 
 // libzip gives every entry an equal share of the range and moves through it as the
 // entry's data is written; turned back into bytes, the bar moves with the work.
 void PackProgressCallback(zip_t*, double progress, void* ud) {
     auto* state = static_cast<TPackProgressState*>(ud);
     const qsizetype n = state->Sizes.size();
-    if (n == 0)
+    if (n == 0 || !state->Progress || !*state->Progress)
         return;
     const double scaled = std::clamp(progress, 0.0, 1.0) * double(n);
     const qsizetype j = std::min<qsizetype>(n - 1, qsizetype(std::floor(scaled)));
     const double within = std::clamp(scaled - double(j), 0.0, 1.0);
     const qint64 done =
         progress >= 1.0 ? state->Total : state->Starts.at(j) + qint64(within * double(state->Sizes.at(j)));
-    ReadAheadUpTo(*state, state->Starts.at(j) + state->Sizes.at(j) + kReadAheadBytes);
-    if (state->Progress && *state->Progress)
-        (*state->Progress)(done, state->Total);
+    (*state->Progress)(done, state->Total);
 }
 } // namespace
 
 void PackPackage(const QString& recFile, const QString& zipFile, const TPackageProgress& progress) {
     if (!QFileInfo(recFile).isFile())
         throw EQxError(QStringLiteral("文件%1不存在！").arg(QDir::toNativeSeparators(recFile)));
-    const QList<TPackageSource> sources = PackageSources(recFile);
+    PackSources(PackageSources(recFile), zipFile, progress);
+}
 
-    int errorCode = 0;
-    // Truncate: whatever zipFile holds is replaced, and only when the new archive is
-    // complete (libzip writes a temporary file beside it and renames it at the end).
-    zip_t* za = zip_open(NativePath(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+void PackSources(const QList<TPackageSource>& sources, const QString& zipFile, const TPackageProgress& progress) {
+    const auto packFailure = [&zipFile](const QString& text) {
+        return EQxError(QStringLiteral("打包失败（%1）：%2").arg(QDir::toNativeSeparators(zipFile), text));
+    };
+    TPackageOutput output(zipFile);
+    TSourceReader reader(sources);
+    std::vector<TEntrySource> entries(size_t(sources.size()));
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* archive = zip_source_function_create(&TPackageOutput::Callback, &output, &error);
+    zip_t* za = archive ? zip_open_from_source(archive, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     if (!za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
         const QString text = ZipErrorText(&error);
         zip_error_fini(&error);
+        if (archive)
+            zip_source_free(archive);
         throw EQxError(
             QStringLiteral("不能创建电子报件包文件%1：%2").arg(QDir::toNativeSeparators(zipFile), text));
     }
-    auto fail = [za, &zipFile](const QString& what) {
-        const QString text = what + ZipErrorText(za);
+    zip_error_fini(&error);
+    // Whatever went wrong is told in our own words where we know them (the file that
+    // could not be read, the disk that is full), else in libzip's.
+    auto fail = [za, &reader, &output, &packFailure](const QString& what) {
+        QString text = reader.Failure();
+        if (text.isEmpty())
+            text = output.Failure();
+        if (text.isEmpty())
+            text = what + ZipErrorText(za);
         zip_discard(za);
-        throw EQxError(QStringLiteral("打包失败（%1）：%2").arg(QDir::toNativeSeparators(zipFile), text));
+        throw packFailure(text);
     };
 
     TPackProgressState state;
     state.Progress = &progress;
-    for (const TPackageSource& source : sources) {
-        zip_source_t* src = zip_source_file(za, NativePath(source.Path).constData(), 0, -1);
+    for (int i = 0; i < sources.size(); ++i) {
+        const TPackageSource& source = sources.at(i);
+        TEntrySource& entry = entries[size_t(i)];
+        entry.Reader = &reader;
+        entry.Index = i;
+        entry.Size = source.Size;
+        zip_error_init(&entry.Error);
+#ifdef Q_OS_UNIX
+        struct stat st;
+        if (::stat(NativePath(source.Path).constData(), &st) == 0) {
+            entry.Mtime = st.st_mtime;
+            entry.HasMode = true;
+            entry.Mode = zip_uint32_t(st.st_mode);
+        }
+#else
+        entry.Mtime = time_t(QFileInfo(source.Path).lastModified().toSecsSinceEpoch());
+#endif
+        zip_source_t* src = zip_source_function(za, EntrySourceCallback, &entry);
         if (!src)
             fail(QDir::toNativeSeparators(source.Path) + QStringLiteral("："));
         const zip_int64_t index = AddSource(za, source.Name, src);
@@ -263,7 +774,6 @@ void PackPackage(const QString& recFile, const QString& zipFile, const TPackageP
         if (zip_set_file_compression(za, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                      store ? 0 : 6) != 0)
             fail(source.Name + QStringLiteral("："));
-        state.Paths.append(source.Path);
         state.Starts.append(state.Total);
         state.Sizes.append(source.Size);
         state.Total += source.Size;
@@ -271,13 +781,14 @@ void PackPackage(const QString& recFile, const QString& zipFile, const TPackageP
     if (zip_set_archive_comment(za, kPackageComment, kPackageCommentLength) != 0)
         fail(QString());
     zip_register_progress_callback_with_state(za, 0.001, PackProgressCallback, nullptr, &state);
-    ReadAheadUpTo(state, kReadAheadBytes);
     if (progress)
         progress(0, state.Total);
-    if (zip_close(za) != 0)
-        fail(QString()); // a file that went away or could not be read is named in libzip's text
+    const bool closed = zip_close(za) == 0;
+    for (TEntrySource& entry : entries)
+        zip_error_fini(&entry.Error);
+    if (!closed)
+        fail(QString());
 }
-
 bool IsDataPackage(const QString& zipFile) {
     try {
         return TPackageReader(zipFile).HasPackageComment();

@@ -36,6 +36,11 @@ QList<TPackageSource> PackageSources(const QString& recFile);
 // at the end, so zipFile is never half written: after a failure it is as before.
 // Throws EQxError with a text for the user.
 void PackPackage(const QString& recFile, const QString& zipFile, const TPackageProgress& progress = {});
+// Packs the files as listed (PackageSources), the same way. A file that cannot be
+// read to its end, or whose length is no longer the listed one (another program
+// changed it meanwhile), fails the whole package: no entry is ever stored short.
+void PackSources(const QList<TPackageSource>& sources, const QString& zipFile,
+                 const TPackageProgress& progress = {});
 
 // True when the file is a zip archive whose comment is exactly the package comment.
 // A file that cannot be read as a zip archive is no package.
