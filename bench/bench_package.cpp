@@ -120,6 +120,13 @@ void Evict(const QString& dir) {
     }
 }
 
+// The machine's load, printed beside the figures: other programs on it slow packing,
+// which needs the processor, more than the plain read, which waits for the disk.
+QByteArray LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 qint64 FolderBytes(const QString& dir) {
     qint64 total = 0;
     QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
@@ -218,6 +225,7 @@ int main(int argc, char** argv) {
     // with them out of the page cache; the warm figures beside them show what is left
     // when the disk is out of the picture (memory bandwidth and the work itself).
     const QString folder = work.filePath(QStringLiteral("A"));
+    const QByteArray loadBefore = LoadAverage();
     Evict(work.path());
     const double readCold = ReadAll(folder) + [&] {
         // the report-data file is read by packing too
@@ -256,7 +264,9 @@ int main(int argc, char** argv) {
                               work.filePath(QStringLiteral("ours.zip")), QStringLiteral("-d"),
                               work.filePath(QStringLiteral("out-unzip"))});
 
-    std::printf("Every run starts with the files out of the page cache, unless it says warm.\n\n");
+    std::printf("Every run starts with the files out of the page cache, unless it says warm.\n");
+    std::printf("Load average before the runs: %s; after: %s (%d processors)\n\n", loadBefore.constData(),
+                LoadAverage().constData(), int(sysconf(_SC_NPROCESSORS_ONLN)));
     std::printf("%-34s %10s %9s %11s  %s\n", "", "time", "cpu", "peak memory", "ratio");
     std::printf("%-34s %8.2f s\n", "read the files (disk limit)", readCold);
     std::printf("%-34s %8.2f s\n", "read the files, warm", readWarm);

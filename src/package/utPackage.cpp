@@ -235,6 +235,8 @@ public:
     // The next bytes of entry `index`: their count, 0 at its end, -1 on an error (then
     // Failure() tells it).
     qint64 Read(int index, char* data, qint64 len) {
+        if (!FFailure.isEmpty())
+            return -1;
         for (;;) {
             if (FCurrent.Entry == index && FCurrentPos < FCurrent.Data.size()) {
                 const qint64 n = std::min<qint64>(len, FCurrent.Data.size() - FCurrentPos);
@@ -259,8 +261,6 @@ public:
             FChanged.notify_all();
             if (!next.Error.isEmpty()) {
                 FFailure = next.Error;
-                FCurrent = TBlock{index, {}, true, {}};
-                FCurrentPos = 0;
                 return -1;
             }
             if (next.Entry < index)
@@ -327,7 +327,9 @@ private:
                 }
                 got += n;
                 if (got > source.Size || (n == 0 && got != source.Size)) {
-                    Push({i, {}, false,
+                    Push({i,
+                          {},
+                          false,
                           QStringLiteral("文件%1在打包过程中被改动（长度由 %2 变为 %3 字节）")
                               .arg(shown)
                               .arg(source.Size)
@@ -407,7 +409,8 @@ zip_int64_t EntrySourceCallback(void* ud, void* data, zip_uint64_t len, zip_sour
         if (e->HasMode) {
             // Unix values, as libzip's file source writes them: the mode in the high
             // half, the read-only flag of DOS in the low bit.
-            attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+            attributes->valid |=
+                ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
             attributes->host_system = ZIP_OPSYS_UNIX;
             attributes->external_file_attributes = (e->Mode << 16) | ((e->Mode & 0200) ? 0 : 1);
         }
@@ -416,9 +419,9 @@ zip_int64_t EntrySourceCallback(void* ud, void* data, zip_uint64_t len, zip_sour
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&e->Error, data, len);
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
-                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     default:
         zip_error_set(&e->Error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -471,7 +474,8 @@ private:
                 return -1;
             const qint64 base = args->whence == SEEK_CUR ? FPos : args->whence == SEEK_END ? FEnd : 0;
             const qint64 pos = base + args->offset;
-            if (pos < 0 || (args->whence != SEEK_SET && args->whence != SEEK_CUR && args->whence != SEEK_END)) {
+            if (pos < 0 ||
+                (args->whence != SEEK_SET && args->whence != SEEK_CUR && args->whence != SEEK_END)) {
                 zip_error_set(&FError, ZIP_ER_INVAL, 0);
                 return -1;
             }
@@ -624,8 +628,9 @@ private:
             QFile::setPermissions(temp, QFileInfo(FTarget).permissions());
         const QString error = ReplaceFile(temp, FTarget);
         if (!error.isEmpty())
-            return Fail(ZIP_ER_RENAME, QStringLiteral("不能写入电子报件包文件%1：%2")
-                                           .arg(QDir::toNativeSeparators(FTarget), error));
+            return Fail(
+                ZIP_ER_RENAME,
+                QStringLiteral("不能写入电子报件包文件%1：%2").arg(QDir::toNativeSeparators(FTarget), error));
         return 0;
     }
 
@@ -710,7 +715,8 @@ void PackPackage(const QString& recFile, const QString& zipFile, const TPackageP
     PackSources(PackageSources(recFile), zipFile, progress);
 }
 
-void PackSources(const QList<TPackageSource>& sources, const QString& zipFile, const TPackageProgress& progress) {
+void PackSources(const QList<TPackageSource>& sources, const QString& zipFile,
+                 const TPackageProgress& progress) {
     const auto packFailure = [&zipFile](const QString& text) {
         return EQxError(QStringLiteral("打包失败（%1）：%2").arg(QDir::toNativeSeparators(zipFile), text));
     };

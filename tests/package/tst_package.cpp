@@ -121,6 +121,10 @@ private Q_SLOTS:
     void recognisedOnlyByTheExactComment_data();
     void recognisedOnlyByTheExactComment();
     void packingFailureKeepsTheOldPackage();
+    void aPageThatCannotBeReadFailsThePackage_data();
+    void aPageThatCannotBeReadFailsThePackage();
+    void pagesOfEverySizeRoundTrip();
+    void packingAgainReplacesThePackage();
     void progressReachesTheTotal();
     void safeEntryPaths_data();
     void safeEntryPaths();
@@ -232,18 +236,18 @@ void TestPackage::recognisedOnlyByTheExactComment() {
 void TestPackage::packingFailureKeepsTheOldPackage() {
     WriteFile(FOuter + QStringLiteral("/A.mdb"), "db");
     WriteFile(FOuter + QStringLiteral("/A/1.jpg"), QByteArray(100000, 'a'));
-    WriteFile(FOuter + QStringLiteral("/A/2.jpg"), QByteArray(100000, 'b'));
     const QString zipFile = FOuter + QStringLiteral("/A.zip");
     WriteFile(zipFile, "the old package");
-    // A page goes away while the archive is written (another program deleted it).
-    bool removed = false;
-    QVERIFY_THROWS_EXCEPTION(
-        EQxError, PackPackage(FOuter + QStringLiteral("/A.mdb"), zipFile, [&](qint64 done, qint64) {
-            if (!removed && done > 0) {
-                removed = QFile::remove(FOuter + QStringLiteral("/A/2.jpg"));
-            }
-        }));
-    QVERIFY(removed);
+    // A page goes away between listing the folder and packing it (another program
+    // deleted it).
+    const QList<TPackageSource> sources = PackageSources(FOuter + QStringLiteral("/A.mdb"));
+    QVERIFY(QFile::remove(FOuter + QStringLiteral("/A/1.jpg")));
+    try {
+        PackSources(sources, zipFile);
+        QFAIL("no error");
+    } catch (const EQxError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("1.jpg")), qPrintable(e.Message()));
+    }
     QCOMPARE(ReadFile(zipFile), QByteArray("the old package"));
     QCOMPARE(QDir(FOuter).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("A.mdb"), QStringLiteral("A.zip")}));
@@ -254,6 +258,110 @@ void TestPackage::packingFailureKeepsTheOldPackage() {
     } catch (const EQxError& e) {
         QVERIFY2(e.Message().contains(QStringLiteral("nowhere")), qPrintable(e.Message()));
     }
+}
+
+void TestPackage::aPageThatCannotBeReadFailsThePackage_data() {
+    // How the second page differs from what was listed; the page is several of the
+    // reading thread's blocks long, so the fault comes after part of it was handed on.
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("shorter than listed") << QStringLiteral("shorter");
+    QTest::newRow("longer than listed") << QStringLiteral("longer");
+    QTest::newRow("a folder now") << QStringLiteral("folder");
+#ifdef Q_OS_LINUX
+    // Reading this file fails at once with an input/output error, as a bad disk sector does.
+    QTest::newRow("read error") << QStringLiteral("/proc/self/mem");
+#endif
+}
+
+void TestPackage::aPageThatCannotBeReadFailsThePackage() {
+    QFETCH(QString, fault);
+    WriteFile(FOuter + QStringLiteral("/A.mdb"), QByteArray(300000, 'm'));
+    WriteFile(FOuter + QStringLiteral("/A/1.jpg"), QByteArray(700000, 'a'));
+    WriteFile(FOuter + QStringLiteral("/A/2.jpg"), QByteArray(3 << 20, 'b'));
+    WriteFile(FOuter + QStringLiteral("/A/3.jpg"), QByteArray(500000, 'c'));
+    const QString zipFile = FOuter + QStringLiteral("/A.zip");
+    WriteFile(zipFile, "the old package");
+    QList<TPackageSource> sources = PackageSources(FOuter + QStringLiteral("/A.mdb"));
+    QCOMPARE(sources.size(), 4);
+    TPackageSource& page = sources[2];
+    if (fault == QLatin1String("shorter"))
+        page.Size += 1000;
+    else if (fault == QLatin1String("longer"))
+        page.Size -= 1000;
+    else if (fault == QLatin1String("folder"))
+        page.Path = FOuter + QStringLiteral("/A");
+    else
+        page.Path = fault;
+    QList<qint64> seen;
+    try {
+        PackSources(sources, zipFile, [&](qint64 done, qint64) { seen << done; });
+        QFAIL("a page that could not be read was packed");
+    } catch (const EQxError& e) {
+        QVERIFY2(e.Message().contains(QDir::toNativeSeparators(page.Path)), qPrintable(e.Message()));
+    }
+    // The entries before it were packed when it failed; nothing of the run is left.
+    QVERIFY(!seen.isEmpty() && seen.last() >= 1000000);
+    QCOMPARE(ReadFile(zipFile), QByteArray("the old package"));
+    QCOMPARE(QDir(FOuter).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("A.mdb"), QStringLiteral("A.zip")}));
+}
+
+void TestPackage::pagesOfEverySizeRoundTrip() {
+    // Sizes about the reading thread's block (256 KB) and the writing thread's (1 MB),
+    // and a page larger than all the blocks in flight together, whose header is written
+    // again long after its first bytes went out.
+    const QList<qint64> sizes{
+        0,       1,       (256 << 10) - 1, 256 << 10, (256 << 10) + 1, (1 << 20) - 30, 1 << 20, (1 << 20) + 7,
+        3 << 20, 21 << 20};
+    QByteArray noise(22 << 20, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    const QString src = FOuter + QStringLiteral("/src");
+    WriteFile(src + QStringLiteral("/A.mdb"), noise.mid(5, 2 << 20));
+    for (int i = 0; i < sizes.size(); ++i)
+        WriteFile(src + QStringLiteral("/A/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                  noise.mid(i * 1000, sizes.at(i)));
+    QFile::setPermissions(src + QStringLiteral("/A/p03.jpg"), QFile::ReadOwner);
+    PackPackage(src + QStringLiteral("/A.mdb"), FZip);
+    QVERIFY(IsDataPackage(FZip));
+    UnpackPackage(FZip, FWork, [](const TPackageEntry&) { return false; });
+    QStringList expected = Tree(src);
+    QCOMPARE(Tree(FWork), expected);
+    // Pages are stored as they are, and each entry keeps its file's Unix mode.
+    zip_t* za = zip_open(QFile::encodeName(FZip).constData(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
+    QVERIFY(za);
+    const zip_int64_t index = zip_name_locate(za, "A/p03.jpg", 0);
+    zip_stat_t st;
+    QVERIFY(zip_stat_index(za, zip_uint64_t(index), 0, &st) == 0);
+    QCOMPARE(int(st.comp_method), int(ZIP_CM_STORE));
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    QVERIFY(zip_file_get_external_attributes(za, zip_uint64_t(index), 0, &opsys, &attributes) == 0);
+    QCOMPARE(int(opsys), int(ZIP_OPSYS_UNIX));
+    QCOMPARE(attributes >> 16, zip_uint32_t(0100400));
+    zip_discard(za);
+}
+
+void TestPackage::packingAgainReplacesThePackage() {
+    WriteFile(FOuter + QStringLiteral("/A.mdb"), "first");
+    const QString zipFile = FOuter + QStringLiteral("/A.zip");
+    PackPackage(FOuter + QStringLiteral("/A.mdb"), zipFile);
+    QFile::setPermissions(zipFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    WriteFile(FOuter + QStringLiteral("/A.mdb"), "second");
+    PackPackage(FOuter + QStringLiteral("/A.mdb"), zipFile);
+    UnpackPackage(zipFile, FWork, [](const TPackageEntry&) { return false; });
+    QCOMPARE(ReadFile(FWork + QStringLiteral("/A.mdb")), QByteArray("second"));
+    // The permissions given to the old package stay.
+    QVERIFY(QFile::permissions(zipFile).testFlag(QFile::ReadGroup));
+    QVERIFY(!QFile::permissions(zipFile).testFlag(QFile::ReadOther));
+    // Neither the old package nor a temporary file is left beside it.
+    QCOMPARE(QDir(FOuter).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("A.mdb"), QStringLiteral("A.zip")}));
 }
 
 void TestPackage::progressReachesTheTotal() {
