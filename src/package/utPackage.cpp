@@ -249,6 +249,10 @@ public:
             TBlock next;
             {
                 std::unique_lock lock(FMutex);
+                // The block read through goes back to the reading thread.
+                if (FCurrent.Data.capacity() >= kReadBlock)
+                    FSpare.push_back(std::move(FCurrent.Data));
+                FCurrent.Data = QByteArray();
                 FChanged.wait(lock, [this] { return !FQueue.empty() || FDone; });
                 if (FQueue.empty()) {
                     FFailure = QStringLiteral("内部错误：文件已经读完");
@@ -256,7 +260,7 @@ public:
                 }
                 next = std::move(FQueue.front());
                 FQueue.pop_front();
-                FQueued -= next.Data.size();
+                FQueued -= next.Data.capacity();
             }
             FChanged.notify_all();
             if (!next.Error.isEmpty()) {
@@ -289,7 +293,7 @@ private:
             FChanged.wait(lock, [this] { return FStop || FQueue.empty() || FQueued < kReadQueue; });
             if (FStop)
                 return;
-            FQueued += block.Data.size();
+            FQueued += block.Data.capacity();
             FQueue.push_back(std::move(block));
         }
         FChanged.notify_all();
@@ -297,6 +301,20 @@ private:
     bool Stopped() {
         std::lock_guard lock(FMutex);
         return FStop;
+    }
+    // Blocks are used again rather than allocated anew for each, so memory stays at
+    // what the blocks in flight take.
+    QByteArray SpareBlock() {
+        QByteArray block;
+        {
+            std::lock_guard lock(FMutex);
+            if (!FSpare.empty()) {
+                block = std::move(FSpare.back());
+                FSpare.pop_back();
+            }
+        }
+        block.resize(kReadBlock);
+        return block;
     }
 
     void Run() {
@@ -319,7 +337,7 @@ private:
             }
             qint64 got = 0;
             for (;;) {
-                QByteArray data(int(kReadBlock), Qt::Uninitialized);
+                QByteArray data = SpareBlock();
                 const qint64 n = file.read(data.data(), data.size());
                 if (n < 0) {
                     Push({i, {}, false, QStringLiteral("不能读取文件%1：%2").arg(shown, file.errorString())});
@@ -357,6 +375,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<TBlock> FQueue;
+    std::vector<QByteArray> FSpare;
     qint64 FQueued = 0;
     bool FStop = false;
     bool FDone = false; // every file read
@@ -522,7 +541,7 @@ private:
                                                 .arg(QDir::toNativeSeparators(FTarget), FFile.errorString()));
         }
         FPos = FEnd = FBlockStart = 0;
-        FBlock.clear();
+        NewBlock();
         FWriteFailed = false;
         FStop = false;
         FThread = std::thread([this] { RunWriter(); });
@@ -564,13 +583,27 @@ private:
                 lock.unlock();
                 return WriteFailure();
             }
-            FQueued += FBlock.size();
+            FQueued += FBlock.capacity();
             FQueue.push_back({FBlockStart, std::move(FBlock)});
         }
         FChanged.notify_all();
-        FBlock = QByteArray();
-        FBlock.reserve(int(kWriteBlock + (64 << 10)));
+        NewBlock();
         return 0;
+    }
+
+    // The next block to gather into: one the writing thread is done with, as the
+    // reading side does.
+    void NewBlock() {
+        FBlock = QByteArray();
+        {
+            std::lock_guard lock(FMutex);
+            if (!FSpare.empty()) {
+                FBlock = std::move(FSpare.back());
+                FSpare.pop_back();
+            }
+        }
+        FBlock.resize(0);
+        FBlock.reserve(kWriteBlock + (64 << 10));
     }
 
     void RunWriter() {
@@ -583,16 +616,18 @@ private:
                     return;
                 job = std::move(FQueue.front());
                 FQueue.pop_front();
-                FQueued -= job.second.size();
+                FQueued -= job.second.capacity();
             }
             FChanged.notify_all();
-            if (FWriteFailed)
-                continue;
-            if (!FFile.seek(job.first) || FFile.write(job.second) != job.second.size()) {
+            if (!FWriteFailed && (!FFile.seek(job.first) || FFile.write(job.second) != job.second.size())) {
                 std::lock_guard lock(FMutex);
                 FWriteError = QStringLiteral("不能写入电子报件包文件%1：%2")
                                   .arg(QDir::toNativeSeparators(FTarget), FFile.errorString());
                 FWriteFailed = true;
+            }
+            if (job.second.capacity() >= kWriteBlock) {
+                std::lock_guard lock(FMutex);
+                FSpare.push_back(std::move(job.second));
             }
         }
     }
@@ -680,7 +715,8 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<QPair<qint64, QByteArray>> FQueue;
-    qint64 FQueued = 0;
+    std::vector<QByteArray> FSpare;
+    qint64 FQueued = 0; // the blocks' memory, not their bytes: a header written again is a small block
     bool FStop = false;
     std::atomic<bool> FWriteFailed = false;
     QString FWriteError;
