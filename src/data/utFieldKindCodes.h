@@ -2,8 +2,8 @@
 
 // Kinds of input-sheet field (tcInField.InFieldTypeID) that the program tells apart by
 // name; every other kind is a plain field or a kind this program registers but does
-// not build. The one list of these codes: the data layer's field-class mapping, the
-// sheets and the layouts all use it.
+// not build. The one list of these codes: the field-class mapping, the sheets and the
+// layouts all use it.
 enum TFieldKindCode {
     fkPlain = 101,
     fkDetailTable = 102,

@@ -1,5 +1,4 @@
 #include "utSheetLoaders.h"
-#include "data/utFieldKindCodes.h"
 
 #include "dmDataMain.h"
 #include "platform/qxError.h"
@@ -25,39 +24,6 @@ QString GroupInfoTable(sqlite3* rec, int bizId) {
 }
 
 } // namespace
-
-QString FieldClassName(int fieldTypeId, int dataTypeId) {
-    switch (fieldTypeId) {
-    case fkPlain:
-        return dataTypeId == 8 ? QStringLiteral("TImageField") : QStringLiteral("TCustomField");
-    case fkNumCalc:
-        return QStringLiteral("TNumCalField");
-    case fkFunCalc:
-        return QStringLiteral("TFunCalField");
-    case fkStrCalc:
-        return QStringLiteral("TStrCalField");
-    case fkBrowse:
-        return QStringLiteral("TBrowseField");
-    case fkCopy:
-        return QStringLiteral("TCopyField");
-    case fkSysDate:
-        return QStringLiteral("TSysDateField");
-    case fkBrowseDetail:
-        return QStringLiteral("TBrowseDetailField");
-    case fkFile:
-        return QStringLiteral("TFileField");
-    case fkCheck:
-        return QStringLiteral("TCheckField");
-    case fkDicTable:
-        return QStringLiteral("TDicTableField");
-    case fkImpDocCheck:
-        return QStringLiteral("TImpDocCheckField");
-    case fkImpDocProperty:
-        return QStringLiteral("TImpDocPropertyField");
-    default:
-        return QStringLiteral("TCustomField");
-    }
-}
 
 TRecordsetArray LoadSheetData(const QString& sheetIds, int recId) {
     const TIdList ids(sheetIds);

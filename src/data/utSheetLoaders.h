@@ -22,13 +22,6 @@ struct TRecordsetArray {
     QList<QVariantList> Params;
 };
 
-// The class name of the sheet field kind for a field type code and data type:
-// 101 with data type 8 TImageField, 104 TNumCalField, 105 TFunCalField,
-// 106 TStrCalField, 108 TBrowseField, 109 TCopyField, 113 TSysDateField,
-// 115 TBrowseDetailField, 118 TFileField, 123 TCheckField, 124 TDicTableField,
-// 160 TImpDocCheckField, 161 TImpDocPropertyField, anything else TCustomField.
-QString FieldClassName(int fieldTypeId, int dataTypeId);
-
 // The case's rows of every table the sheets write or read ("101,102"). Sets[0] is
 // the table list (InSheetOwner, InSheetPhyName, InSheetID, ReadFlag, InFieldID;
 // ReadFlag 1 = written by the sheets, 0 = read by their copy fields), without the

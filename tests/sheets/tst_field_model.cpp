@@ -69,6 +69,8 @@ private Q_SLOTS:
     void splitDelimited();
     void roundToScale_data();
     void roundToScale();
+    void fieldClassNames_data();
+    void fieldClassNames();
     void factory_data();
     void factory();
     void loadingOrder_data();
@@ -135,6 +137,35 @@ void TestFieldModel::roundToScale() {
     QFETCH(int, scale);
     QFETCH(double, rounded);
     QCOMPARE(RoundToScale(value, scale), rounded);
+}
+
+void TestFieldModel::fieldClassNames_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("image") << 101 << 8 << "TImageField";
+    QTest::newRow("plain") << 101 << 4 << "TCustomField";
+    QTest::newRow("104") << 104 << 3 << "TNumCalField";
+    QTest::newRow("105") << 105 << 3 << "TFunCalField";
+    QTest::newRow("106") << 106 << 4 << "TStrCalField";
+    QTest::newRow("108") << 108 << 4 << "TBrowseField";
+    QTest::newRow("109") << 109 << 4 << "TCopyField";
+    QTest::newRow("113") << 113 << 6 << "TSysDateField";
+    QTest::newRow("115") << 115 << 4 << "TBrowseDetailField";
+    QTest::newRow("118") << 118 << 4 << "TFileField";
+    QTest::newRow("123") << 123 << 1 << "TCheckField";
+    QTest::newRow("124") << 124 << 4 << "TDicTableField";
+    QTest::newRow("160") << 160 << 1 << "TImpDocCheckField";
+    QTest::newRow("161") << 161 << 4 << "TImpDocPropertyField";
+    QTest::newRow("102") << 102 << 0 << "TCustomField";
+    QTest::newRow("unknown") << 1006 << 8 << "TCustomField";
+}
+
+void TestFieldModel::fieldClassNames() {
+    QFETCH(int, type);
+    QFETCH(int, dataType);
+    QFETCH(QString, name);
+    QCOMPARE(FieldClassName(type, dataType), name);
 }
 
 void TestFieldModel::factory_data() {

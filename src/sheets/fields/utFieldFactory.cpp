@@ -1,6 +1,7 @@
 #include "utFieldFactory.h"
 
 #include "data/utDataSet.h"
+#include "data/utFieldKindCodes.h"
 #include "data/utSheetLoaders.h"
 #include "sheets/fields/utBrowseFields.h"
 #include "sheets/fields/utCalcFields.h"
@@ -139,6 +140,39 @@ void RegisterFieldClasses() {
 void UnregisterFieldClasses() {
     for (const TFieldClass& c : FieldClasses())
         TFieldClassRegistry::Instance().Unregister(QLatin1String(c.Name));
+}
+
+QString FieldClassName(int fieldTypeId, int dataTypeId) {
+    switch (fieldTypeId) {
+    case fkPlain:
+        return dataTypeId == 8 ? QStringLiteral("TImageField") : QStringLiteral("TCustomField");
+    case fkNumCalc:
+        return QStringLiteral("TNumCalField");
+    case fkFunCalc:
+        return QStringLiteral("TFunCalField");
+    case fkStrCalc:
+        return QStringLiteral("TStrCalField");
+    case fkBrowse:
+        return QStringLiteral("TBrowseField");
+    case fkCopy:
+        return QStringLiteral("TCopyField");
+    case fkSysDate:
+        return QStringLiteral("TSysDateField");
+    case fkBrowseDetail:
+        return QStringLiteral("TBrowseDetailField");
+    case fkFile:
+        return QStringLiteral("TFileField");
+    case fkCheck:
+        return QStringLiteral("TCheckField");
+    case fkDicTable:
+        return QStringLiteral("TDicTableField");
+    case fkImpDocCheck:
+        return QStringLiteral("TImpDocCheckField");
+    case fkImpDocProperty:
+        return QStringLiteral("TImpDocPropertyField");
+    default:
+        return QStringLiteral("TCustomField");
+    }
 }
 
 bool IsRestrictedKind(int fieldTypeId) {

@@ -9,9 +9,8 @@ class TCustomField;
 class TDataSet;
 class ISheetHost;
 
-// The field classes by name, as the configuration names them (FieldClassName of the
-// data layer). Registration happens once at program start (RegisterFieldClasses) and
-// is undone at the end.
+// The field classes by name (FieldClassName below). Registration happens once at program start
+// (RegisterFieldClasses) and is undone at the end.
 class TFieldClassRegistry {
 public:
     using TFactory = std::function<TCustomField*(QObject* parent)>;
@@ -34,6 +33,13 @@ void RegisterFieldClasses();
 void UnregisterFieldClasses();
 // The names of the 31 field classes.
 QStringList FieldClassNames();
+
+// The class name of the sheet field kind for a field type code and data type:
+// 101 with data type 8 TImageField, 104 TNumCalField, 105 TFunCalField,
+// 106 TStrCalField, 108 TBrowseField, 109 TCopyField, 113 TSysDateField,
+// 115 TBrowseDetailField, 118 TFileField, 123 TCheckField, 124 TDicTableField,
+// 160 TImpDocCheckField, 161 TImpDocPropertyField, anything else TCustomField.
+QString FieldClassName(int fieldTypeId, int dataTypeId);
 
 // Kinds created as plain fields when the controller runs in its restricted mode 2.
 bool IsRestrictedKind(int fieldTypeId);
