@@ -658,6 +658,14 @@ private:
         if (!FFile.flush())
             return Fail(ZIP_ER_WRITE, QStringLiteral("不能写入电子报件包文件%1：%2")
                                           .arg(QDir::toNativeSeparators(FTarget), FFile.errorString()));
+        // The archive is on the disk before it takes the package's name: a power loss
+        // after the rename must not leave an empty or partial package under that name
+        // in place of the old one, and a disk that runs out of space while the file
+        // system writes out what it deferred reports it here rather than never.
+        if (::fdatasync(FFile.handle()) != 0)
+            return Fail(ZIP_ER_WRITE, QStringLiteral("不能写入电子报件包文件%1：%2")
+                                          .arg(QDir::toNativeSeparators(FTarget),
+                                               QString::fromLocal8Bit(std::strerror(errno))));
         FFile.close();
         if (QFileInfo(FTarget).isFile()) // a package made again keeps the permissions it had
             QFile::setPermissions(temp, QFileInfo(FTarget).permissions());
@@ -677,21 +685,8 @@ private:
         }
     }
 
-    // Puts the finished temporary file under the target's name in one step. Where the
-    // target is a file already, Linux swaps the two names: a plain rename over it makes
-    // ext4 write the whole new archive out to the disk before it returns (its guard for
-    // programs that replace files without syncing), which took longer than packing
-    // itself; the old package then goes with the temporary name.
+    // Puts the finished temporary file under the target's name in one step.
     static QString ReplaceFile(const QString& temp, const QString& target) {
-#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
-        struct stat st;
-        if (::lstat(NativePath(target).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::renameat2(AT_FDCWD, NativePath(temp).constData(), AT_FDCWD, NativePath(target).constData(),
-                        RENAME_EXCHANGE) == 0) {
-            QFile::remove(temp); // now the old package
-            return QString();
-        }
-#endif
         std::error_code ec;
         fs::rename(FsPath(temp), FsPath(target), ec);
         if (ec) {
