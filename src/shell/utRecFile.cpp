@@ -425,7 +425,7 @@ bool OverwriteAllowed(const QString& file, const QString& base) {
 }
 } // namespace
 
-QString SaveNewRecFile(QString& name, bool& isNew) {
+std::optional<QString> SaveNewRecFile(QString& name, bool& isNew) {
     if (!isNew)
         return QString();
     TAppState& state = AppState();
@@ -434,7 +434,7 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
     for (;;) {
         const auto chosen = Prompter().SaveFileName(options);
         if (!chosen)
-            return kUnsavedMark;
+            return std::nullopt;
         const QFileInfo target(*chosen);
         if (IsReservedName(target))
             continue;
@@ -452,7 +452,7 @@ QString SaveNewRecFile(QString& name, bool& isNew) {
                 DataMain().ConnectRec(oldFile);
                 ShowError(QStringLiteral("无法将报件文件保存到 %1，报件文件仍保存在原位置。\n原因：%2")
                               .arg(QDir::toNativeSeparators(newFile), e.Message()));
-                return kUnsavedMark;
+                return std::nullopt;
             }
             // The case is complete at its new place; the new file's old place goes.
             QFile::remove(oldFile);
@@ -476,14 +476,14 @@ QString LastCaseFolder() {
     return NewFileFolder();
 }
 
-QString SaveRecFileAs(const QString& currentFile) {
+std::optional<QString> SaveRecFileAs(const QString& currentFile) {
     const QFileInfo current(currentFile);
     const TFileDialogOptions options =
         CaseFileDialog(QStringLiteral("另存为"), current.absolutePath(), current.fileName());
     for (;;) {
         const auto chosen = Prompter().SaveFileName(options);
         if (!chosen)
-            return kUnsavedMark;
+            return std::nullopt;
         const QFileInfo target(*chosen);
         if (IsReservedName(target))
             continue;
@@ -504,7 +504,7 @@ QString SaveRecFileAs(const QString& currentFile) {
             DataMain().ConnectRec(current.absoluteFilePath());
             ShowError(QStringLiteral("无法将报件文件另存到 %1，报件文件仍是原来的文件。\n原因：%2")
                           .arg(QDir::toNativeSeparators(newFile), e.Message()));
-            return kUnsavedMark;
+            return std::nullopt;
         }
         DataMain().ConnectRec(newFile);
         AppState().CurrentRecFile = newFile;
@@ -527,9 +527,13 @@ namespace {
 
 class TCaseFiles : public ICaseFiles {
 public:
-    QString SaveNewRecFile(QString& name, bool& isNew) override { return ::SaveNewRecFile(name, isNew); }
+    std::optional<QString> SaveNewRecFile(QString& name, bool& isNew) override {
+        return ::SaveNewRecFile(name, isNew);
+    }
     void DiscardNewRecFile(const QString& name, bool isNew) override { ::DiscardNewRecFile(name, isNew); }
-    QString SaveRecFileAs(const QString& currentFile) override { return ::SaveRecFileAs(currentFile); }
+    std::optional<QString> SaveRecFileAs(const QString& currentFile) override {
+        return ::SaveRecFileAs(currentFile);
+    }
 };
 
 // The documents window tells the case windows when it saved.

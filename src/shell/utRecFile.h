@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Report-data files: a case database with its document folder beside it.
 // A new file is made in the program folder under a generated name and gets its
@@ -38,15 +39,16 @@ int ReadCaseBizID();
 bool OpenCaseWindow(int bizID, const QString& path, bool isNew);
 // The first save of a new file: asks for the final name, moves the file and its
 // document folder there. name is the file name without directory (updated);
-// isNew is cleared on success. Returns the path, or the unsaved mark when cancelled
-// or when the move failed (the case then stays where it was, complete).
-QString SaveNewRecFile(QString& name, bool& isNew);
+// isNew is cleared on success. Returns the path (empty when the file was not new), or
+// nothing when cancelled or when the move failed (the case then stays where it was,
+// complete).
+std::optional<QString> SaveNewRecFile(QString& name, bool& isNew);
 // "另存为": the open file as last saved and its document folder are copied under a
 // name the clerk chooses (the original stays as it was); RecConn, CurrentRecFile and
-// the recent-file list follow the copy. Returns the new path, or the unsaved mark
-// when cancelled or when the copy failed (the clerk was told; the case stays on the
+// the recent-file list follow the copy. Returns the new path, or nothing when
+// cancelled or when the copy failed (the clerk was told; the case stays on the
 // original).
-QString SaveRecFileAs(const QString& currentFile);
+std::optional<QString> SaveRecFileAs(const QString& currentFile);
 // The folder the open and save dialogs of cases start in: the folder of the last case
 // opened while it exists, else the folder new cases are made in.
 QString LastCaseFolder();

@@ -201,7 +201,7 @@ int ChildNewCase(const QString& program, const QString& target, quint64 serial) 
         prompter.AnswerText(target);
         if (QFileInfo::exists(target) || QFileInfo::exists(target.left(target.size() - 4)))
             prompter.Answer(TMsgResult::Yes);
-        if (SaveNewRecFile(moved, isNew) != target)
+        if (SaveNewRecFile(moved, isNew).value_or(QString()) != target)
             ReportMessages(prompter);
         dm.CloseRec();
         Say("saved", qint64(k));

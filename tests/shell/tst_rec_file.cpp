@@ -250,7 +250,7 @@ void TestRecFile::reservedNameIsRefused() {
     prompter.AnswerText(dir.File(QStringLiteral("reportdata.MDB")));
     prompter.AnswerText(QDir::tempPath() + QStringLiteral("/rePortData.mdb"));
     prompter.AnswerCancel();
-    QCOMPARE(SaveNewRecFile(name, isNew), kUnsavedMark);
+    QVERIFY(!SaveNewRecFile(name, isNew));
     QVERIFY(isNew);
     QCOMPARE(name, generated);
     const QString reserved =
@@ -274,7 +274,7 @@ void TestRecFile::savingUnderTheGeneratedNameMovesNothing() {
     QString name = QFileInfo(file).fileName();
     bool isNew = true;
     prompter.AnswerText(file);
-    QCOMPARE(SaveNewRecFile(name, isNew), file);
+    QCOMPARE(SaveNewRecFile(name, isNew).value_or(QString()), file);
     QVERIFY(!isNew);
     QVERIFY(QFile::exists(file));
     QVERIFY(QFileInfo(DocFolderOf(file)).isDir());
@@ -343,7 +343,7 @@ void TestRecFile::overwriteQuestionCanSendBack() {
     prompter.Answer(TMsgResult::No);
     prompter.AnswerText(target);
     prompter.Answer(TMsgResult::Yes);
-    QCOMPARE(SaveNewRecFile(name, isNew), target);
+    QCOMPARE(SaveNewRecFile(name, isNew).value_or(QString()), target);
     QCOMPARE(prompter.Texts().count(
                  QStringLiteral("文件已经存在，覆盖原有文件请选择［是］，重新输入文件名请选择［否］？")),
              2);
@@ -401,7 +401,7 @@ void TestRecFile::failedPlacementKeepsTheCaseWhereItWas() {
     bool isNew = true;
     prompter.AnswerText(target);
     prompter.Answer(TMsgResult::Yes);
-    QCOMPARE(SaveNewRecFile(name, isNew), kUnsavedMark);
+    QVERIFY(!SaveNewRecFile(name, isNew));
     QVERIFY(isNew);
     QCOMPARE(prompter.Calls().last().Kind, TMsgKind::Error);
     QVERIFY2(prompter.Texts().last().contains(QStringLiteral("报件文件仍保存在原位置")) &&

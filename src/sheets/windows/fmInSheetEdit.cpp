@@ -531,13 +531,13 @@ bool TInSheetEditForm::BeforeSave() {
     TRecItem& item = FRecData.Item(FRecIndex);
     QString name = item.DispName;
     bool isNew = FNewFile;
-    const QString path = files->SaveNewRecFile(name, isNew);
-    if (path == kUnsavedMark || isNew)
+    const std::optional<QString> path = files->SaveNewRecFile(name, isNew);
+    if (!path || isNew)
         return false;
     FNewFile = false;
-    if (!path.isEmpty())
-        PushMru(path);
-    ShowFileName(path.isEmpty() ? name : QFileInfo(path).fileName());
+    if (!path->isEmpty())
+        PushMru(*path);
+    ShowFileName(path->isEmpty() ? name : QFileInfo(*path).fileName());
     return true;
 }
 
@@ -558,10 +558,10 @@ bool TInSheetEditForm::SaveAs() {
     ICaseFiles* files = TService<ICaseFiles>::Get();
     if (!files)
         return false;
-    const QString path = files->SaveRecFileAs(AppState().CurrentRecFile);
-    if (path == kUnsavedMark || path.isEmpty())
+    const std::optional<QString> path = files->SaveRecFileAs(AppState().CurrentRecFile);
+    if (!path || path->isEmpty())
         return false;
-    ShowFileName(QFileInfo(path).fileName());
+    ShowFileName(QFileInfo(*path).fileName());
     // The document list now comes from the copy's folder.
     if (FDocPanel && !FDocPanel->Load(FCtrl->RecItem))
         FDocPanel->DocumentList()->hide();

@@ -3,6 +3,7 @@
 #include "platform/qxServices.h"
 
 #include <QString>
+#include <optional>
 
 // What the case window needs from the report-data file handling of the main
 // program: giving a new file its final name on the first save, deleting a new file
@@ -12,14 +13,12 @@ class ICaseFiles {
 public:
     virtual ~ICaseFiles() = default;
     // name: the file name without directory (updated); isNew is cleared on success.
-    // Returns the chosen path, or kUnsavedMark when the user cancelled.
-    virtual QString SaveNewRecFile(QString& name, bool& isNew) = 0;
+    // Returns the chosen path (empty when the file was not new), or nothing when the
+    // clerk cancelled or the file could not be moved (the clerk was told).
+    virtual std::optional<QString> SaveNewRecFile(QString& name, bool& isNew) = 0;
     virtual void DiscardNewRecFile(const QString& name, bool isNew) = 0;
     // "另存为" of a case that has its file: copies the file as last saved and its
     // document folder under a name the clerk chooses and continues on the copy.
-    // Returns the new path, or kUnsavedMark when cancelled or failed (the clerk was told).
-    virtual QString SaveRecFileAs(const QString& currentFile) = 0;
+    // Returns the new path, or nothing when cancelled or failed (the clerk was told).
+    virtual std::optional<QString> SaveRecFileAs(const QString& currentFile) = 0;
 };
-
-// What SaveNewRecFile answers when the user cancelled the save dialog.
-inline const QString kUnsavedMark = QStringLiteral("#S#X#B#.#W#L#");
