@@ -106,6 +106,40 @@ double ReadAll(const QString& dir) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// Reads every file once and writes the bytes to one file that is synced to the disk
+// at the end: the least any packer has to do that leaves its package on the disk
+// before reporting success, as ours does. Writing starts as the bytes arrive, as
+// ours does, so the disk writes while it still reads.
+double CopyAllSynced(const QString& dir, const QString& extraFile, const QString& out) {
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    off_t at = 0;
+    auto copy = [&](const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (qint64 n; (n = f.read(buffer.data(), buffer.size())) > 0;) {
+            if (::write(fd, buffer.constData(), size_t(n)) != n)
+                return;
+            ::sync_file_range(fd, at, n, SYNC_FILE_RANGE_WRITE);
+            at += n;
+        }
+    };
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        copy(it.next());
+    copy(extraFile);
+    ::fdatasync(fd);
+    ::close(fd);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QFile::remove(out);
+    return seconds;
+}
+
 // Drops the folder's files from the page cache, so that the next run reads them from
 // the disk. Dirty pages cannot be dropped: everything is written out first.
 void Evict(const QString& dir) {
@@ -237,6 +271,8 @@ int main(int argc, char** argv) {
         return double(t.nsecsElapsed()) / 1e9;
     }();
     const double readWarm = std::min(ReadAll(folder), ReadAll(folder));
+    Evict(work.path());
+    const double copyCold = CopyAllSynced(folder, recFile, work.filePath(QStringLiteral("copy.bin")));
     const QStringList packArgs{self, QStringLiteral("--pack"), recFile,
                                work.filePath(QStringLiteral("ours.zip"))};
     const TRun packWarm = Spawn(packArgs);
@@ -270,6 +306,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10s %9s %11s  %s\n", "", "time", "cpu", "peak memory", "ratio");
     std::printf("%-34s %8.2f s\n", "read the files (disk limit)", readCold);
     std::printf("%-34s %8.2f s\n", "read the files, warm", readWarm);
+    std::printf("%-34s %8.2f s %36.2fx of read\n", "copy the files, synced", copyCold,
+                readCold > 0 ? copyCold / readCold : 0);
     Row("pack (ours)", pack, readCold, "of read");
     Row("pack (ours), a quarter of the pages", quarter, readCold, "of read");
     Row("pack (ours), warm", packWarm, readWarm, "of warm read");
@@ -279,6 +317,8 @@ int main(int argc, char** argv) {
                 zip.Seconds > 0 ? pack.Seconds / zip.Seconds : 0);
     std::printf("%-34s %8.2fx (target: at most 1.5)\n", "ours / read",
                 readCold > 0 ? pack.Seconds / readCold : 0);
+    std::printf("%-34s %8.2fx (the disk's limit for a synced package)\n", "ours / copy, synced",
+                copyCold > 0 ? pack.Seconds / copyCold : 0);
     std::printf("\n");
     Row("unpack (ours)", unpack, unzip.Seconds, "of unzip");
     Row("unzip", unzip, readCold, "of read");

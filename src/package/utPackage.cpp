@@ -625,11 +625,27 @@ private:
                                   .arg(QDir::toNativeSeparators(FTarget), FFile.errorString());
                 FWriteFailed = true;
             }
+            if (!FWriteFailed)
+                StartWriteback(job.first, job.second.size());
             if (job.second.capacity() >= kWriteBlock) {
                 std::lock_guard lock(FMutex);
                 FSpare.push_back(std::move(job.second));
             }
         }
+    }
+
+    // The archive must be on the disk before it takes the package's name (see Commit).
+    // Left alone, the kernel starts writing a gigabyte of fresh pages out only when the
+    // sync asks for it, so the whole write would come after the whole read. Starting it
+    // block by block lets the disk write while the pages are still being read. This
+    // only starts the writes: an error they meet is reported by the sync in Commit.
+    void StartWriteback(qint64 offset, qint64 length) {
+#ifdef Q_OS_LINUX
+        ::sync_file_range(FFile.handle(), offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+        Q_UNUSED(offset);
+        Q_UNUSED(length);
+#endif
     }
 
     // Waits until everything handed over is written (or dropped, when discarding).
