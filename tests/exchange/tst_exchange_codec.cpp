@@ -294,41 +294,48 @@ void TestExchangeCodec::longTextsAreReadExactly_data() {
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("attribute");
+    // Whether the text stays bytes: only when all of it came as long plain runs.
+    QTest::addColumn<bool>("asBytes");
     QTest::newRow("one element") << head + "<r><a>" + b + "</a></r>"
-                                 << "a" << text << QString();
+                                 << "a" << text << QString() << true;
     QTest::newRow("no declaration") << "<a>" + b + "</a>"
-                                    << "a" << text << QString();
+                                    << "a" << text << QString() << true;
     QTest::newRow("broken into lines") << "<r><a>\n" + lines + "</a></r>"
-                                       << "a" << QString::fromLatin1("\n" + lines) << QString();
+                                       << "a" << QString::fromLatin1("\n" + lines) << QString() << true;
     QTest::newRow("line ends read as line feeds") << head + "<r><a>" + crlf + "</a></r>"
-                                                  << "a" << QString::fromLatin1(lines) << QString();
+                                                  << "a" << QString::fromLatin1(lines) << QString() << false;
     QTest::newRow("around a child") << head + "<r>" + b + "<c>x</c>" + b.left(20000) + "</r>"
-                                    << "r" << text + text.left(20000) << QString();
+                                    << "r" << text + text.left(20000) << QString() << true;
     QTest::newRow("child keeps its own") << head + "<r>" + b + "<c>x</c>" + b + "</r>"
-                                         << "c" << QStringLiteral("x") << QString();
+                                         << "c" << QStringLiteral("x") << QString() << false;
     QTest::newRow("after an empty element") << "<r><e/>" + b + "</r>"
-                                            << "r" << text << QString();
+                                            << "r" << text << QString() << true;
     QTest::newRow("reference next to it") << "<a>" + b + "&amp;&#65;</a>"
-                                          << "a" << text + QStringLiteral("&A") << QString();
+                                          << "a" << text + QStringLiteral("&A") << QString() << false;
     QTest::newRow("comment next to it") << "<a>" + b + "<!-- x -->" + b.left(3) + "</a>"
-                                        << "a" << text + text.left(3) << QString();
+                                        << "a" << text + text.left(3) << QString() << false;
     QTest::newRow("inside a comment") << "<a>x<!-- " + b + " --></a>"
-                                      << "a" << QStringLiteral("x") << QString();
+                                      << "a" << QStringLiteral("x") << QString() << false;
     QTest::newRow("cdata next to it") << "<a>" + b + "<![CDATA[<y>]]></a>"
-                                      << "a" << text + QStringLiteral("<y>") << QString();
-    QTest::newRow("processing instruction next to it") << "<a>" + b + "<?pi x?>z</a>"
-                                                       << "a" << text + QStringLiteral("z") << QString();
+                                      << "a" << text + QStringLiteral("<y>") << QString() << false;
+    QTest::newRow("processing instruction next to it")
+        << "<a>" + b + "<?pi x?>z</a>"
+        << "a" << text + QStringLiteral("z") << QString() << false;
     QTest::newRow("tag end inside an attribute") << "<r><a t=\"1>2\" u='/'>" + b + "</a></r>"
-                                                 << "a" << text << QStringLiteral("1>2");
+                                                 << "a" << text << QStringLiteral("1>2") << true;
     QTest::newRow("non-ASCII next to it") << "<a>" + b + "\xe4\xb8\xad</a>"
-                                          << "a" << text + QStringLiteral("\u4e2d") << QString();
-    QTest::newRow("before the root") << b + "<r/>" << QString() << QString() << QString();
-    QTest::newRow("after the root") << "<r/>" + b << QString() << QString() << QString();
-    QTest::newRow("never closed") << "<r><a>" + b << QString() << QString() << QString();
-    QTest::newRow("closed twice") << "<r><a>" + b + "</a></a>" << QString() << QString() << QString();
-    QTest::newRow("mismatched") << "<r><a>" + b + "</b></r>" << QString() << QString() << QString();
+                                          << "a" << text + QStringLiteral("\u4e2d") << QString() << false;
+    QTest::newRow("non-ASCII before a child, run after it")
+        << "<r>\xc3\xa9&lt;<c/>" + b + "</r>"
+        << "r" << QStringLiteral("\u00e9<") + text << QString() << false;
+    QTest::newRow("before the root") << b + "<r/>" << QString() << QString() << QString() << false;
+    QTest::newRow("after the root") << "<r/>" + b << QString() << QString() << QString() << false;
+    QTest::newRow("never closed") << "<r><a>" + b << QString() << QString() << QString() << false;
+    QTest::newRow("closed twice") << "<r><a>" + b + "</a></a>" << QString() << QString() << QString()
+                                  << false;
+    QTest::newRow("mismatched") << "<r><a>" + b + "</b></r>" << QString() << QString() << QString() << false;
     QTest::newRow("with a document type")
-        << "<!DOCTYPE r><r>" + b + "</r>" << QString() << QString() << QString();
+        << "<!DOCTYPE r><r>" + b + "</r>" << QString() << QString() << QString() << false;
 }
 
 void TestExchangeCodec::longTextsAreReadExactly() {
@@ -336,6 +343,7 @@ void TestExchangeCodec::longTextsAreReadExactly() {
     QFETCH(QString, element);
     QFETCH(QString, expected);
     QFETCH(QString, attribute);
+    QFETCH(bool, asBytes);
     QString why;
     const std::unique_ptr<TXmlElement> root = ParseXml(document, &why);
     if (element.isEmpty()) {
@@ -346,14 +354,27 @@ void TestExchangeCodec::longTextsAreReadExactly() {
     QVERIFY2(root, qPrintable(why));
     const QList<const TXmlElement*> found = root->Descendants(element);
     QCOMPARE(found.size(), 1);
-    QCOMPARE(found.front()->Text.size(), expected.size());
-    QVERIFY(found.front()->Text == expected);
+    const TXmlElement* e = found.front();
+    QCOMPARE(e->Text().size(), expected.size());
+    QVERIFY(e->Text() == expected);
+    QCOMPARE(e->TextIsAscii(), asBytes);
+    if (asBytes)
+        QVERIFY(e->AsciiText() == expected.toLatin1());
     if (!attribute.isEmpty())
-        QCOMPARE(found.front()->Attribute(QStringLiteral("t")), attribute);
-    // The same document as text reads the same.
+        QCOMPARE(e->Attribute(QStringLiteral("t")), attribute);
+    // The same document as text (the reader alone, all in UTF-16) reads the same.
     const std::unique_ptr<TXmlElement> again = ParseXml(QString::fromUtf8(document), &why);
     QVERIFY2(again, qPrintable(why));
-    QVERIFY(again->Descendants(element).front()->Text == expected);
+    const TXmlElement* plain = again->Descendants(element).front();
+    QVERIFY(!plain->TextIsAscii());
+    QVERIFY(plain->Text() == expected);
+    // A text value read from the element carries the same text either way.
+    TSoapValue value;
+    if (e->TextIsAscii())
+        value = TSoapValue::AsciiStr(e->AsciiText());
+    else
+        value = TSoapValue::Str(e->Text());
+    QVERIFY(value.AsText() == plain->Text());
 }
 
 void TestExchangeCodec::uploadChunkIsReadBackExactly() {

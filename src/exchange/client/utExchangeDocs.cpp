@@ -15,7 +15,7 @@ std::unique_ptr<TXmlElement> Parse(const QString& xml, const QString& what) {
 
 std::optional<QString> ChildText(const TXmlElement& e, const QString& name) {
     if (const TXmlElement* c = e.FirstChild(name))
-        return c->Text;
+        return c->Text();
     return std::nullopt;
 }
 

@@ -67,9 +67,9 @@ bool ParseInteger(const QString& text, TWireType type, qint64& out) {
     return ok;
 }
 
-bool DecodeBase64(const QString& text, QByteArray& out) {
+bool DecodeBase64(const TXmlElement& e, QByteArray& out) {
     // Base64 may be broken into lines by other writers; blanks carry nothing.
-    QByteArray ascii = text.toLatin1();
+    QByteArray ascii = e.TextIsAscii() ? e.AsciiText() : e.Text().toLatin1();
     ascii.replace(' ', QByteArray())
         .replace('\n', QByteArray())
         .replace('\r', QByteArray())
@@ -86,19 +86,25 @@ bool ReadValue(const TXmlElement* e, TWireType type, TSoapValue& value, QString*
     value.Type = type;
     switch (type) {
     case TWireType::String:
-        value.Text = e ? e->Text : QString();
+        // Plain ASCII text held as bytes (the Base64 of a chunk) stays bytes.
+        if (e && e->TextIsAscii()) {
+            value.Bytes = e->AsciiText();
+            value.Ascii = true;
+        } else {
+            value.Text = e ? e->Text() : QString();
+        }
         return true;
     case TWireType::Int:
     case TWireType::Long:
-        if (!e || !ParseInteger(e->Text, type, value.Number)) {
+        if (!e || !ParseInteger(e->Text(), type, value.Number)) {
             *why = e ? QStringLiteral("\"%1\" is not a number of type %2")
-                           .arg(e->Text.left(40), WireTypeName(type))
+                           .arg(e->Text().left(40), WireTypeName(type))
                      : QStringLiteral("a value is missing");
             return false;
         }
         return true;
     case TWireType::Base64Binary:
-        if (e && !DecodeBase64(e->Text, value.Bytes)) {
+        if (e && !DecodeBase64(*e, value.Bytes)) {
             *why = QStringLiteral("a value is not Base64");
             return false;
         }
@@ -110,7 +116,7 @@ bool ReadValue(const TXmlElement* e, TWireType type, TSoapValue& value, QString*
                     *why = QStringLiteral("an array of strings holds <%1>").arg(s->Name);
                     return false;
                 }
-                value.List.append(s->Text);
+                value.List.append(s->Text());
             }
         return true;
     case TWireType::None:
@@ -121,7 +127,7 @@ bool ReadValue(const TXmlElement* e, TWireType type, TSoapValue& value, QString*
 
 QString FaultText(const TXmlElement& fault) {
     const TXmlElement* s = fault.FirstChild(QStringLiteral("faultstring"));
-    return s ? s->Text.trimmed() : QString();
+    return s ? s->Text().trimmed() : QString();
 }
 
 } // namespace

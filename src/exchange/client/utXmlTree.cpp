@@ -2,7 +2,6 @@
 
 #include <QXmlStreamReader>
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -26,20 +25,27 @@ struct TLongText {
     qsizetype Length;
 };
 
-bool IsPlainTextByte(uchar c) {
-    static const std::array<bool, 256> table = [] {
-        std::array<bool, 256> t{};
-        for (int c = 'A'; c <= 'Z'; ++c)
-            t[c] = true;
-        for (int c = 'a'; c <= 'z'; ++c)
-            t[c] = true;
-        for (int c = '0'; c <= '9'; ++c)
-            t[c] = true;
-        for (const char c : {'+', '/', '=', ' ', '\n', '\t'})
-            t[uchar(c)] = true;
-        return t;
-    }();
-    return table[c];
+// Base64 characters, spaces, line feeds and tabs. Written as comparisons rather than
+// a table so that the check over a run vectorises: it looks at every byte of a chunk.
+inline bool IsPlainTextByte(uchar c) {
+    return uchar((c | 0x20) - 'a') < 26 || uchar(c - '/') < 11 || c == '+' || c == '=' || c == ' ' ||
+           c == '\n' || c == '\t';
+}
+
+bool IsPlainText(const char* p, qsizetype n) {
+    constexpr qsizetype kBlock = 64;
+    qsizetype k = 0;
+    for (; k + kBlock <= n; k += kBlock) {
+        bool plain = true;
+        for (qsizetype j = 0; j < kBlock; ++j)
+            plain &= IsPlainTextByte(uchar(p[k + j]));
+        if (!plain)
+            return false;
+    }
+    for (; k < n; ++k)
+        if (!IsPlainTextByte(uchar(p[k])))
+            return false;
+    return true;
 }
 
 qsizetype Find(const QByteArray& bytes, const char* what, qsizetype from) {
@@ -78,10 +84,7 @@ bool CutLongTexts(const QByteArray& bytes, QByteArray& rest, std::vector<TLongTe
             // its place among the element's other text is never in doubt.
             if (afterTag && depth > 0 && end + 1 < n && end - i >= kLongText && p[end + 1] != '!' &&
                 p[end + 1] != '?') {
-                bool plain = true;
-                for (qsizetype k = i; k < end && plain; ++k)
-                    plain = IsPlainTextByte(uchar(p[k]));
-                if (plain)
+                if (IsPlainText(p + i, end - i))
                     cuts.push_back({tags, i, end - i});
             }
             i = end;
@@ -162,7 +165,7 @@ std::unique_ptr<TXmlElement> Parse(QXmlStreamReader& reader, QString* error, con
         ++tags;
         for (; nextCut != cuts.end() && nextCut->AfterTag == tags; ++nextCut)
             if (current)
-                current->Text += QLatin1String(source + nextCut->From, nextCut->Length);
+                current->AppendAsciiText(QByteArrayView(source + nextCut->From, nextCut->Length));
     };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -200,7 +203,7 @@ std::unique_ptr<TXmlElement> Parse(QXmlStreamReader& reader, QString* error, con
             break;
         case QXmlStreamReader::Characters:
             if (current)
-                current->Text += reader.text();
+                current->AppendText(reader.text());
             break;
         default:
             break;
@@ -230,6 +233,32 @@ void Collect(const TXmlElement* element, const QString& name, QList<const TXmlEl
 }
 
 } // namespace
+
+QString TXmlElement::Text() const {
+    return FAsciiText ? QString::fromLatin1(FAscii) : FText;
+}
+
+void TXmlElement::AppendText(QStringView text) {
+    if (text.isEmpty())
+        return;
+    if (FAsciiText) {
+        FText = QString::fromLatin1(FAscii);
+        FAscii.clear();
+        FAsciiText = false;
+    }
+    FText += text;
+}
+
+void TXmlElement::AppendAsciiText(QByteArrayView text) {
+    if (text.isEmpty())
+        return;
+    if (FAsciiText || FText.isEmpty()) {
+        FAscii += text;
+        FAsciiText = true;
+    } else {
+        FText += QLatin1String(text.data(), text.size());
+    }
+}
 
 bool TXmlElement::HasAttribute(const QString& name) const {
     for (const auto& a : Attributes)

@@ -14,10 +14,20 @@ class TXmlElement {
 public:
     QString Name;                              // local name
     QString Namespace;                         // namespace URI, empty when none
-    QString Text;                              // the element's own character data, children's text excluded
     QList<QPair<QString, QString>> Attributes; // local name, value, in document order
     std::vector<std::unique_ptr<TXmlElement>> Children;
     TXmlElement* Parent = nullptr;
+
+    // The element's own character data, children's text excluded.
+    QString Text() const;
+    // True when that text was read as plain ASCII and is held as bytes (a long run of
+    // Base64 such as an upload chunk): AsciiText() then hands it over without the
+    // round trip through UTF-16 that Text() costs.
+    bool TextIsAscii() const { return FAsciiText; }
+    QByteArray AsciiText() const { return FAscii; }
+    void AppendText(QStringView text);
+    // Appends text known to be plain ASCII (no markup, no reference, no carriage return).
+    void AppendAsciiText(QByteArrayView text);
 
     bool HasAttribute(const QString& name) const;
     QString Attribute(const QString& name, const QString& defaultValue = QString()) const;
@@ -30,6 +40,11 @@ public:
     const TXmlElement* SelectFirst(const QString& parent, const QString& child) const;
     // Every child element (any name) in order.
     QList<const TXmlElement*> ChildElements() const;
+
+private:
+    QString FText;
+    QByteArray FAscii;       // the text while all of it came as plain ASCII runs
+    bool FAsciiText = false; // the text is held in FAscii
 };
 
 // Parses a document; nullptr with the reason in *error when it is not well formed,
