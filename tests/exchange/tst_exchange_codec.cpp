@@ -45,6 +45,7 @@ private Q_SLOTS:
     void longTextsAreReadExactly_data();
     void longTextsAreReadExactly();
     void uploadChunkIsReadBackExactly();
+    void onlyBase64AndBlanksStayBytes();
     void descriptionNamesTheAddress();
     void descriptionWithoutTheServiceIsRefused();
     void receiveRecords_data();
@@ -394,6 +395,29 @@ void TestExchangeCodec::uploadChunkIsReadBackExactly() {
     QCOMPARE(request.Values.at(2).Number, 1048576);
     QCOMPARE(request.Values.at(5).AsText(), QStringLiteral("'单位','330106'"));
     QCOMPARE(request.Values.at(7).AsText(), QStringLiteral("<r/>"));
+}
+
+void TestExchangeCodec::onlyBase64AndBlanksStayBytes() {
+    // Every byte value, once where the run is looked at in blocks and once in its last
+    // bytes: only Base64 characters, spaces, line feeds and tabs keep the text as bytes;
+    // with any other byte the reader reads the text (or refuses the document) itself.
+    const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= \n\t";
+    QByteArray run(20005, 'Q'); // blocks of sixteen and a tail of five
+    for (const qsizetype at : {qsizetype(1000), run.size() - 3}) {
+        for (int c = 0; c < 256; ++c) {
+            QByteArray changed = run;
+            changed[at] = char(c);
+            QString why;
+            const std::unique_ptr<TXmlElement> root = ParseXml("<a>" + changed + "</a>", &why);
+            const bool plain = alphabet.contains(char(c));
+            QVERIFY2(root || !plain, qPrintable(QStringLiteral("byte %1: %2").arg(c).arg(why)));
+            if (root)
+                QVERIFY2(root->TextIsAscii() == plain,
+                         qPrintable(QStringLiteral("byte %1 at %2").arg(c).arg(at)));
+            if (plain)
+                QVERIFY(root->AsciiText() == changed);
+        }
+    }
 }
 
 void TestExchangeCodec::descriptionNamesTheAddress() {

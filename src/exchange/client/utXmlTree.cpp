@@ -2,7 +2,11 @@
 
 #include <QXmlStreamReader>
 
+#include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,23 +29,47 @@ struct TLongText {
     qsizetype Length;
 };
 
-// Base64 characters, spaces, line feeds and tabs. Written as comparisons rather than
-// a table so that the check over a run vectorises: it looks at every byte of a chunk.
-inline bool IsPlainTextByte(uchar c) {
-    return uchar((c | 0x20) - 'a') < 26 || uchar(c - '/') < 11 || c == '+' || c == '=' || c == ' ' ||
-           c == '\n' || c == '\t';
+// Base64 characters, spaces, line feeds and tabs.
+bool IsPlainTextByte(uchar c) {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = true;
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = true;
+        for (const char c : {'+', '/', '=', ' ', '\n', '\t'})
+            t[uchar(c)] = true;
+        return t;
+    }();
+    return table[c];
 }
 
+// Whether every byte of a run is plain. This looks at every byte of a chunk, so where
+// the processor has SSE2 it takes sixteen bytes at a time, without a branch per byte.
 bool IsPlainText(const char* p, qsizetype n) {
-    constexpr qsizetype kBlock = 64;
     qsizetype k = 0;
-    for (; k + kBlock <= n; k += kBlock) {
-        bool plain = true;
-        for (qsizetype j = 0; j < kBlock; ++j)
-            plain &= IsPlainTextByte(uchar(p[k + j]));
-        if (!plain)
+#ifdef __SSE2__
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i a = _mm_set1_epi8('a'), slash = _mm_set1_epi8('/');
+    const __m128i letters = _mm_set1_epi8(25), digits = _mm_set1_epi8(10); // '/' and '0'..'9'
+    const __m128i plus = _mm_set1_epi8('+'), equals = _mm_set1_epi8('='), space = _mm_set1_epi8(' ');
+    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    auto below = [](__m128i x, __m128i limit) { // x <= limit, unsigned
+        return _mm_cmpeq_epi8(_mm_min_epu8(x, limit), x);
+    };
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        __m128i plain = below(_mm_sub_epi8(_mm_or_si128(v, caseBit), a), letters);
+        plain = _mm_or_si128(plain, below(_mm_sub_epi8(v, slash), digits));
+        plain = _mm_or_si128(plain, _mm_or_si128(_mm_cmpeq_epi8(v, plus), _mm_cmpeq_epi8(v, equals)));
+        plain = _mm_or_si128(plain, _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)));
+        plain = _mm_or_si128(plain, _mm_cmpeq_epi8(v, tab));
+        if (_mm_movemask_epi8(plain) != 0xFFFF)
             return false;
     }
+#endif
     for (; k < n; ++k)
         if (!IsPlainTextByte(uchar(p[k])))
             return false;
