@@ -27,9 +27,10 @@ bool IsPlainName(const QString& name) {
            name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-void AppendBytes(const QString& file, const QByteArray& bytes) {
+void AppendBytes(const QString& file, QByteArrayView bytes) {
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        f.write(bytes.data(), bytes.size()) != bytes.size())
         throw EReviewFault(false, QStringLiteral("The service cannot store the package: ") + f.errorString());
 }
 
@@ -37,7 +38,8 @@ void AppendBytes(const QString& file, const QByteArray& bytes) {
 // chunk of an upload. Our client sends a chunk as unbroken Base64 in groups of four,
 // read here a group at a time; anything else (line breaks, a stray character) is
 // left to Qt's decoder, which also judges it.
-std::optional<QByteArray> DecodeUnbrokenBase64(QByteArrayView text) {
+// The bytes go into out, whose memory is used again for the next chunk.
+bool DecodeUnbrokenBase64(QByteArrayView text, QByteArray& out) {
     static const std::array<qint8, 256> value = [] {
         std::array<qint8, 256> v;
         v.fill(-1);
@@ -48,16 +50,16 @@ std::optional<QByteArray> DecodeUnbrokenBase64(QByteArrayView text) {
     }();
     const qsizetype n = text.size();
     if (n % 4 != 0)
-        return std::nullopt;
+        return false;
     const auto* in = reinterpret_cast<const uchar*>(text.data());
     const int pad = n == 0 || in[n - 1] != '=' ? 0 : in[n - 2] == '=' ? 2 : 1;
-    QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
+    out.resize(n / 4 * 3 - pad);
     char* o = out.data();
     const qsizetype whole = pad ? n - 4 : n;
     for (qsizetype i = 0; i < whole; i += 4) {
         const int a = value[in[i]], b = value[in[i + 1]], c = value[in[i + 2]], d = value[in[i + 3]];
         if ((a | b | c | d) < 0)
-            return std::nullopt;
+            return false;
         const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
         *o++ = char(group >> 16);
         *o++ = char(group >> 8);
@@ -66,13 +68,13 @@ std::optional<QByteArray> DecodeUnbrokenBase64(QByteArrayView text) {
     if (pad) {
         const int a = value[in[n - 4]], b = value[in[n - 3]], c = pad == 2 ? 0 : value[in[n - 2]];
         if ((a | b | c) < 0)
-            return std::nullopt;
+            return false;
         const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
         *o++ = char(group >> 16);
         if (pad == 1)
             *o++ = char(group >> 8);
     }
-    return out;
+    return true;
 }
 
 QByteArray ReadBytes(const QString& file, qint64 offset, qint64 length) {
@@ -124,18 +126,16 @@ TSoapValue TReviewService::Answer(const TSoapRequest& r) {
 
 qint32 TReviewService::ReportUploadChunk(const TSoapRequest& r) {
     const QString userCode = r.Values.at(0).AsText();
-    QByteArray bytes;
     {
         const QByteArray text = r.Values.at(1).Ascii ? r.Values.at(1).Bytes : r.Values.at(1).Text.toLatin1();
-        if (std::optional<QByteArray> quick = DecodeUnbrokenBase64(text)) {
-            bytes = std::move(*quick);
-        } else {
+        if (!DecodeUnbrokenBase64(text, FChunk)) {
             auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 throw ClientFault(QStringLiteral("sBase64 不是 Base64 文本。"));
-            bytes = std::move(decoded.decoded);
+            FChunk = std::move(decoded.decoded);
         }
     }
+    const QByteArrayView bytes = FChunk;
     const qint64 offset = r.Values.at(2).Number;
     const QString name = r.Values.at(3).AsText();
     const qint64 size = r.Values.at(4).Number;
@@ -168,7 +168,7 @@ qint32 TReviewService::ReportUploadChunk(const TSoapRequest& r) {
     } else if (offset + bytes.size() <= row->Received) {
         // The same chunk again (its answer was lost on the way): accepted once more
         // when it holds the same bytes.
-        if (ReadBytes(part, offset, bytes.size()) != bytes)
+        if (QByteArrayView(ReadBytes(part, offset, bytes.size())) != bytes)
             throw ClientFault(QStringLiteral("位置 %1 的数据块与已收到的数据不同。").arg(offset));
     } else if (offset < row->Received) {
         throw ClientFault(QStringLiteral("位置 %1 的数据块与已收到的数据重叠（已收到 %2 字节）。")

@@ -54,4 +54,7 @@ private:
     QString ReplyContent(const QString& name, qint64 offset, qint32 size);
 
     TReviewStore& FStore;
+    // A chunk's bytes are decoded into this buffer, kept from one chunk to the next so
+    // that each megabyte does not take fresh memory from the system.
+    QByteArray FChunk;
 };
