@@ -70,35 +70,83 @@ TImpDocImageEdit::TImpDocImageEdit(TImpDocPageArea* area) : QObject(area), FArea
     connect(Make(QStringLiteral("ResizeBtn"), QStringLiteral("调整尺寸")), &QAction::triggered, this,
             &TImpDocImageEdit::Resize);
     SetEnabled(false);
+    FSettle.setSingleShot(true);
+    FSettle.setInterval(kSettleMs);
+    connect(&FSettle, &QTimer::timeout, this, &TImpDocImageEdit::PrepareShown);
     // Checked once the page area has settled: refilling the page list passes through
     // the first page before it returns to the page edited.
     connect(area, &TImpDocPageArea::PageShown, this, [this] {
+        FPrepareWhenDrawn = false;
+        if (FArea->ImageView()->FileName() != FPreparingPath)
+            FStopPreparing.store(true);
+        FSettle.start();
         QMetaObject::invokeMethod(this, &TImpDocImageEdit::DropOtherPicture, Qt::QueuedConnection);
+    });
+    connect(area->ImageView(), &TImpDocImageView::PictureReady, this, [this] {
+        if (!FPrepareWhenDrawn)
+            return;
+        FPrepareWhenDrawn = false;
+        Prepare();
     });
 }
 
 TImpDocImageEdit::~TImpDocImageEdit() {
+    FStopPreparing.store(true);
     if (FPreparing.valid())
         FPreparing.wait();
+}
+
+void TImpDocImageEdit::PrepareShown() {
+    // The view's own decode of the page comes first: the clerk sees the page as soon
+    // as it can be drawn.
+    if (FArea->ImageView()->Loading())
+        FPrepareWhenDrawn = true;
+    else
+        Prepare();
 }
 
 void TImpDocImageEdit::Prepare() {
     const QString path = PicturePath();
     if (path.isEmpty() || !FEnabled)
         return;
-    // One early read at a time: the one still running serves this page or is soon
-    // done, and the command reads whatever is still missing.
-    if (FPreparing.valid() && FPreparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    // One early read at a time; the page shown when it ends is read next.
+    if (FPreparing.valid() && FPreparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        FPrepareAgain = true;
         return;
-    FPreparing = std::async(std::launch::async, [this, path] {
-        const std::lock_guard lock(FBufferLock);
-        try {
-            FBuffer.Load(path);
-        } catch (const EImageError&) {
-            // The command reads the file again and reports what fails.
-            FBuffer.Clear();
+    }
+    FPrepareAgain = false;
+    FPreparingPath = path;
+    FStopPreparing.store(false);
+    const quint64 serial = ++FPrepareSerial;
+    FPreparing = std::async(std::launch::async, [this, path, serial] {
+        {
+            const std::lock_guard lock(FBufferLock);
+            try {
+                FBuffer.Load(path, &FStopPreparing);
+            } catch (const EImageError&) {
+                // Stopped for another page, or unreadable: a command reads the file
+                // again and reports what fails.
+                FBuffer.Clear();
+            }
         }
+        // This object outlives the read (its destructor waits for it).
+        QMetaObject::invokeMethod(
+            this, [this, serial] { Prepared(serial); }, Qt::QueuedConnection);
     });
+}
+
+void TImpDocImageEdit::Prepared(quint64 serial) {
+    // A later read started meanwhile tells its own end.
+    if (serial != FPrepareSerial || !FPrepareAgain)
+        return;
+    // This read is at its very end: it only has to return.
+    FPreparing.wait();
+    Prepare();
+}
+
+QString TImpDocImageEdit::HeldPicture() {
+    std::unique_lock lock(FBufferLock, std::try_to_lock);
+    return lock.owns_lock() ? FBuffer.Path() : QString();
 }
 
 void TImpDocImageEdit::DropOtherPicture() {

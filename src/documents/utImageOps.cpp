@@ -54,10 +54,18 @@ QByteArray Digest(QByteArrayView bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
+// Asked by the image library as it decodes: false stops the decode.
+MagickCore::MagickBooleanType GoOn(const char*, const MagickCore::MagickOffsetType,
+                                   const MagickCore::MagickSizeType, void* stop) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? MagickCore::MagickFalse
+                                                               : MagickCore::MagickTrue;
+}
+
 // The picture of the bytes of the file, so that what is decoded is exactly what was
 // read (and digested). The name of the file gives the format where the bytes do not
-// tell it (TGA); otherwise the bytes decide, as for a file read by name.
-Magick::Image Decode(const QByteArray& bytes, const QString& path) {
+// tell it (TGA); otherwise the bytes decide, as for a file read by name. A decode that
+// stop stops half way throws EImageStopped.
+Magick::Image Decode(const QByteArray& bytes, const QString& path, const std::atomic<bool>* stop = nullptr) {
     Initialize();
     Magick::Image image;
     // Warnings (a JPEG with a few bad bytes at its end) do not stop an edit.
@@ -66,12 +74,26 @@ Magick::Image Decode(const QByteArray& bytes, const QString& path) {
     // The first frame of a multi-page file: the page shows that one.
     image.subImage(0);
     image.subRange(1);
+    if (stop)
+        MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), GoOn,
+                                                const_cast<std::atomic<bool>*>(stop));
     try {
         image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
     } catch (const Magick::Warning&) {
         // Read with a warning: the picture is there.
     } catch (const Magick::Exception& e) {
+        if (stop && stop->load())
+            throw EImageStopped();
         throw EImageError(QStringLiteral("图片读取失败：%1").arg(Text(e)));
+    }
+    if (stop) {
+        // The picture outlives the flag: later work on it is not asked about.
+        MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), nullptr, nullptr);
+        if (image.isValid())
+            MagickCore::SetImageProgressMonitor(image.image(), nullptr, nullptr);
+        // However far the decoder went, a stopped decode is no picture.
+        if (stop->load())
+            throw EImageStopped();
     }
     if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
         throw EImageError(QStringLiteral("图片读取失败：%1").arg(path));
@@ -350,13 +372,13 @@ void TImageEditBuffer::Clear() {
     *D = TData();
 }
 
-void TImageEditBuffer::Load(const QString& path) {
+void TImageEditBuffer::Load(const QString& path, const std::atomic<bool>* stop) {
     const QByteArray bytes = ReadBytes(path);
     const QByteArray stamp = Digest(bytes);
     if (D->Held && D->Path == path && !D->Stamp.isEmpty() && D->Stamp == stamp)
         return;
     Clear();
-    D->Image = Decode(bytes, path);
+    D->Image = Decode(bytes, path, stop);
     D->Path = path;
     D->Stamp = stamp;
     D->Held = true;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 // The image adjustments of the documents windows (the menu "图像编辑"), done by
@@ -73,6 +74,12 @@ private:
     bool FJpegWrite;
 };
 
+// A decode stopped on request (TImageEditBuffer::Load): nothing failed.
+class EImageStopped : public EImageError {
+public:
+    EImageStopped() : EImageError(QStringLiteral("stopped")) {}
+};
+
 // A page picture kept decoded between adjustments. A clerk often applies several
 // commands to the same page in a row (rotate, then brighten, then sharpen); decoding
 // a 300-dpi scan again for each costs more than most of the operations themselves.
@@ -110,8 +117,9 @@ public:
     // nothing is held or the change is not yet written.
     QByteArray Stamp() const;
     // Reads the file now unless its picture is held (a command is likely to follow).
-    // Throws EImageError.
-    void Load(const QString& path);
+    // Throws EImageError; EImageStopped when stop (read from any thread) turned true
+    // during the decode, which then ends soon after.
+    void Load(const QString& path, const std::atomic<bool>* stop = nullptr);
     void Clear();
 
 private:

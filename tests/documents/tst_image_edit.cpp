@@ -102,6 +102,10 @@ private slots:
     void fileRewrittenWithTheSameSizeAndTimeIsReadAgain();
     void sharpenShownFirstAtTheViewsSizeSavesTheWholePage();
     void commandsRightAfterPageChangesAndMenuOpenings();
+    void pageShownIsReadEarly();
+    void flickingThroughPagesThenACommand();
+    void stoppedReadHoldsNothing_data();
+    void stoppedReadHoldsNothing();
     void relationWindowEditsToo();
 
 private:
@@ -662,6 +666,87 @@ void TestImageEdit::commandsRightAfterPageChangesAndMenuOpenings() {
         QCOMPARE(area->ImageView()->PictureSize(), expected[page]);
     }
     QCOMPARE(P->Texts(), QStringList());
+}
+
+void TestImageEdit::pageShownIsReadEarly() {
+    // A page shown for a moment is read in the background, without the menu opened:
+    // a command by its shortcut key finds it ready. Another page shown takes its place.
+    TImpDocPageArea* area = OpenWithPage(QStringLiteral("a.png"), Known(), "PNG");
+    QVERIFY(area);
+    QVERIFY(Known().scaled(60, 40).save(Sources.filePath(QStringLiteral("b.png")), "PNG"));
+    QVERIFY(AddPage(Sources.filePath(QStringLiteral("b.png"))));
+    TImpDocImageEdit* edit = area->ImageEdit();
+    area->ShowPage(1);
+    const QString first = ShownPath();
+    QTRY_COMPARE(edit->HeldPicture(), first);
+    area->ShowPage(2);
+    const QString second = ShownPath();
+    QVERIFY(second != first);
+    QTRY_COMPARE(edit->HeldPicture(), second);
+    Click(Edit(QStringLiteral("Rotate90Btn")));
+    QCOMPARE(QImage(second).size(), QSize(40, 60));
+    QCOMPARE(QImage(first).size(), QSize(100, 80));
+    QCOMPARE(P->Texts(), QStringList());
+}
+
+void TestImageEdit::flickingThroughPagesThenACommand() {
+    // The clerk runs through the pages, resting on some for about as long as an early
+    // read takes to start or to get going, and gives a command on the page where it
+    // stops: early reads started, stopped and started again meet the command, which
+    // must turn exactly the page shown.
+    TImpDocPageArea* area = OpenWithPage(QStringLiteral("a.png"), Known().scaled(800, 640), "PNG");
+    QVERIFY(area);
+    QVERIFY(AddPage(Sources.filePath(QStringLiteral("a.png"))));
+    QVERIFY(AddPage(Sources.filePath(QStringLiteral("a.png"))));
+    QSize expected[3] = {QSize(800, 640), QSize(800, 640), QSize(800, 640)};
+    const int rests[] = {0, 5, TImpDocImageEdit::kSettleMs, TImpDocImageEdit::kSettleMs + 15, 2};
+    for (int round = 0; round < 10; ++round) {
+        for (int step = 0; step < 4; ++step) {
+            area->ShowPage((round + step) % 3 + 1);
+            QTest::qWait(rests[(round + step) % 5]);
+        }
+        const int page = (round + 3) % 3;
+        area->ShowPage(page + 1);
+        Click(Edit(QStringLiteral("Rotate90Btn")));
+        expected[page].transpose();
+        for (int i = 0; i < 3; ++i) {
+            area->ShowPage(i + 1);
+            QCOMPARE(area->ImageView()->PictureSize(), expected[i]);
+            QCOMPARE(Shown().size(), expected[i]);
+        }
+    }
+    // Once the clerk rests on a page, its picture is the one held.
+    area->ShowPage(2);
+    QTRY_COMPARE(area->ImageEdit()->HeldPicture(), ShownPath());
+    QCOMPARE(P->Texts(), QStringList());
+}
+
+void TestImageEdit::stoppedReadHoldsNothing_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("JPEG") << QStringLiteral("JPEG");
+    QTest::newRow("PNG") << QStringLiteral("PNG");
+    QTest::newRow("BMP") << QStringLiteral("BMP");
+}
+
+void TestImageEdit::stoppedReadHoldsNothing() {
+    // A read asked to stop (another page shown) leaves nothing held, whatever the
+    // decoder managed; the next read without a stop has the picture.
+    QFETCH(QString, format);
+    const QString path = Sources.filePath(QStringLiteral("p.") + format.toLower());
+    QVERIFY(Known().scaled(1200, 960).save(path, format.toLatin1().constData()));
+    TImageEditBuffer buffer;
+    std::atomic<bool> stop{true};
+    QVERIFY_THROWS_EXCEPTION(EImageStopped, buffer.Load(path, &stop));
+    QCOMPARE(buffer.Path(), QString());
+    QCOMPARE(buffer.Size(), QSize());
+    stop.store(false);
+    buffer.Load(path, &stop);
+    QCOMPARE(buffer.Size(), QSize(1200, 960));
+    // The picture kept is no longer tied to the flag: an operation on it is not stopped.
+    stop.store(true);
+    QCOMPARE(buffer.Apply(path, Make(TImageOpKind::Sharpen)), TImageOpResult::Changed);
+    buffer.Save();
+    QCOMPARE(QImage(path).size(), QSize(1200, 960));
 }
 
 void TestImageEdit::relationWindowEditsToo() {
