@@ -9,6 +9,7 @@
 // flat as the package grows.
 #include "package/utPackage.h"
 #include "platform/qxError.h"
+#include "qxBench.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -152,13 +153,6 @@ void Evict(const QString& dir) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
-}
-
-// The machine's load, printed beside the figures: other programs on it slow packing,
-// which needs the processor, more than the plain read, which waits for the disk.
-QByteArray LoadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
 }
 
 qint64 FolderBytes(const QString& dir) {

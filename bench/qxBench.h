@@ -2,6 +2,8 @@
 
 // What the benchmark programs share.
 
+#include <QByteArray>
+#include <QFile>
 #include <algorithm>
 
 // The middle value of the measured times (0 when there are none): one slow run, a
@@ -12,4 +14,11 @@ double Median(Container values) {
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The machine's load (/proc/loadavg), printed beside the figures: other programs on a
+// shared machine stretch every time measured.
+inline QByteArray LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
 }

@@ -12,14 +12,19 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -255,6 +260,56 @@ QByteArray ImpDocScan::EncodePage(const QImage& page) {
     return bytes;
 }
 
+int ImpDocScan::AcquireEncoded(TScanner& scanner, const TScanSettings& settings,
+                               const std::function<void(const QByteArray& bytes)>& deliver) {
+    // Encoding a 300-dpi page takes about as long as a scanner's driver takes to deliver
+    // the next, so the two overlap. A few pages at most wait to be encoded: a scanner
+    // faster than the encoder is held back rather than fill the memory with pages.
+    constexpr size_t kWaiting = 2;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<QImage> waiting;
+    bool ended = false;
+    std::thread encoder([&] {
+        for (;;) {
+            QImage page;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return !waiting.empty() || ended; });
+                if (waiting.empty())
+                    return;
+                page = std::move(waiting.front());
+                waiting.pop_front();
+            }
+            changed.notify_all();
+            deliver(EncodePage(page));
+        }
+    });
+    int pages = 0;
+    std::exception_ptr failure;
+    try {
+        pages = scanner.Acquire(settings, [&](const QImage& page, int) {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return waiting.size() < kWaiting; });
+            waiting.push_back(page);
+            guard.unlock();
+            changed.notify_all();
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        const std::lock_guard guard(lock);
+        ended = true;
+    }
+    changed.notify_all();
+    // Every page read is encoded and delivered before the run counts as ended.
+    encoder.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return pages;
+}
+
 int ImpDocScan::ScanInto(TImpDocPageArea* area) {
     TImpDocWorkSet* set = area ? area->WorkSet() : nullptr;
     TImpDoc* doc = set ? set->CurrentDocument() : nullptr;
@@ -298,10 +353,13 @@ int ImpDocScan::ScanInto(TImpDocPageArea* area) {
 
     // The run goes on a worker; each page comes back here as its JPEG bytes and
     // becomes a page at once, so a page the scanner delivered is never lost to a
-    // later failure.
+    // later failure. Pages that arrive while the window is busy wait together and are
+    // added together: the journal written and the page list filled once for them.
     TImpDocScanForm progress(area->window());
     int added = 0;
     QStringList failed;
+    std::mutex arrivedLock;
+    QList<QByteArray> arrived;
     auto addPage = [&](const QByteArray& bytes) {
         const QString name = set->NewPageFileName(doc, ImpDocFiles::ScanSourceName(set->NextPageNumber(doc)));
         QFile file(set->WorkFolder() + u'/' + name);
@@ -320,20 +378,62 @@ int ImpDocScan::ScanInto(TImpDocPageArea* area) {
             return;
         }
         ++added;
-        progress.SetPages(added);
+    };
+    // The page list and the page shown follow the run a few times a second: a feeder
+    // delivers pages faster than a clerk can look at them, and refilling the list and
+    // decoding each page for the view would take the time the scanner needs.
+    constexpr int kShowEveryMs = 250;
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QElapsedTimer shownAt;
+    bool stale = false;
+    auto showAdded = [&] {
+        stale = false;
+        shownAt.start();
         area->FillPageList();
         area->ShowPage(int(doc->Pages.size()));
         Q_EMIT area->Changed();
+    };
+    QObject::connect(&showTimer, &QTimer::timeout, &progress, showAdded);
+    auto addArrived = [&] {
+        QList<QByteArray> pages;
+        {
+            const std::lock_guard guard(arrivedLock);
+            pages.swap(arrived);
+        }
+        const int before = added;
+        {
+            TImpDocWorkSet::TJournalBatch batch(set);
+            for (const QByteArray& bytes : std::as_const(pages))
+                addPage(bytes);
+        }
+        if (added == before)
+            return;
+        progress.SetPages(added);
+        stale = true;
+        if (showTimer.isActive())
+            return;
+        const qint64 wait = shownAt.isValid() ? kShowEveryMs - shownAt.elapsed() : 0;
+        if (wait > 0)
+            showTimer.start(int(wait));
+        else
+            showAdded();
     };
     std::exception_ptr failure;
     TScanner* s = scanner.get();
     QObject::connect(&progress, &TImpDocScanForm::CancelRequested, &progress, [s] { s->RequestCancel(); });
     std::thread worker([&, s] {
         try {
-            s->Acquire(settings, [&](const QImage& page, int) {
-                const QByteArray bytes = EncodePage(page);
-                QMetaObject::invokeMethod(
-                    &progress, [&addPage, bytes] { addPage(bytes); }, Qt::QueuedConnection);
+            AcquireEncoded(*s, settings, [&](const QByteArray& bytes) {
+                bool first = false;
+                {
+                    const std::lock_guard guard(arrivedLock);
+                    first = arrived.isEmpty();
+                    arrived << bytes;
+                }
+                // One call waiting in the window's queue takes every page that came.
+                if (first)
+                    QMetaObject::invokeMethod(&progress, addArrived, Qt::QueuedConnection);
             });
         } catch (...) {
             failure = std::current_exception();
@@ -344,6 +444,10 @@ int ImpDocScan::ScanInto(TImpDocPageArea* area) {
     worker.join();
     // Pages still on their way become pages before the window closes.
     QCoreApplication::sendPostedEvents(&progress, QEvent::MetaCall);
+    addArrived();
+    showTimer.stop();
+    if (stale)
+        showAdded();
     scanner.reset();
     if (failure) {
         try {

@@ -3,6 +3,7 @@
 #include "documents/utScanner.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -78,5 +79,13 @@ int ScanInto(TImpDocPageArea* area);
 void SelectSource(QWidget* parent);
 // The page file of a scanned picture: JPEG of quality 50.
 QByteArray EncodePage(const QImage& page);
+// Scans with the settings while the pages already read are encoded: the scanner reads
+// page n + 1 on the calling thread while page n is encoded (EncodePage) on a thread of
+// its own. Each page's bytes go to deliver on that thread, in the order scanned (empty
+// when it could not be encoded); deliver must not throw. Returns the pages scanned,
+// once every one of them has been delivered; a failure of the scanner is thrown then,
+// after the pages read before it have been delivered.
+int AcquireEncoded(TScanner& scanner, const TScanSettings& settings,
+                   const std::function<void(const QByteArray& bytes)>& deliver);
 
 } // namespace ImpDocScan

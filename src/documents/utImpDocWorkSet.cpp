@@ -248,9 +248,24 @@ void TImpDocWorkSet::ClearContent() {
     Journal();
 }
 
+TImpDocWorkSet::TJournalBatch::TJournalBatch(TImpDocWorkSet* set) : FSet(set) {
+    ++FSet->FJournalHeld;
+}
+
+TImpDocWorkSet::TJournalBatch::~TJournalBatch() {
+    if (--FSet->FJournalHeld == 0 && FSet->FJournalDue) {
+        FSet->FJournalDue = false;
+        FSet->Journal();
+    }
+}
+
 void TImpDocWorkSet::Journal() {
     if (!FOwnWorkFolder || FClosed)
         return;
+    if (FJournalHeld > 0) {
+        FJournalDue = true;
+        return;
+    }
     QList<TImpDocJournalPage> pages;
     for (const TImpDocPagePtr& page : std::as_const(FNewPages)) {
         const TImpDoc* doc = FindDocument(page->ImpDocNum);

@@ -201,6 +201,20 @@ public:
     // Adds the page file already in the working folder as the document's new last
     // page and shows it.
     TImpDocPage* AddPageFile(TImpDoc* doc, const QString& fileName);
+    // While one lives, the journal of the working folder is written once, when it
+    // ends, for all the pages added meanwhile, instead of once a page: pages that come
+    // together (a scanner's feeder, many files) are added without waiting for the
+    // disk once each. The journal is written before control returns to the clerk.
+    class TJournalBatch {
+    public:
+        explicit TJournalBatch(TImpDocWorkSet* set);
+        ~TJournalBatch();
+        TJournalBatch(const TJournalBatch&) = delete;
+        TJournalBatch& operator=(const TJournalBatch&) = delete;
+
+    private:
+        TImpDocWorkSet* FSet;
+    };
     // Deletes the page shown; the next page moves up (the previous one when it was
     // the last).
     void DeleteCurrentPage(TImpDoc* doc);
@@ -285,6 +299,10 @@ private:
     std::unique_ptr<QTemporaryDir> FPrivateFolder; // only when BaseFolder() cannot be had
     QString FRecFile;
     bool FClosed = false;
+    // TJournalBatch objects alive, and whether the journal is to be written when the
+    // last ends.
+    int FJournalHeld = 0;
+    bool FJournalDue = false;
 
     TDataSetPtr FDocs;
     TDataSetPtr FPages;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -138,6 +139,7 @@ void TImpDocWorkSet::AddPagesFromFiles(TImpDoc* doc, const QStringList& paths) {
     QStringList rejected;
     QStringList failed;
     const qint64 limit = qint64(FMaxFileSizeMB) * 1000000; // decimal megabytes
+    std::optional<TJournalBatch> batch(this);
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (FMaxFileSizeMB > 0 && info.size() > limit) {
@@ -158,6 +160,8 @@ void TImpDocWorkSet::AddPagesFromFiles(TImpDoc* doc, const QStringList& paths) {
             failed << QDir::toNativeSeparators(path);
         }
     }
+    // Written before the clerk is told anything.
+    batch.reset();
     if (!rejected.isEmpty())
         Prompter().Message(TMsgKind::Information,
                            QStringLiteral("文件：") + ImpDocFiles::CommaText(rejected) + u'\r' +
