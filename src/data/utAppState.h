@@ -14,12 +14,6 @@ struct TAppState {
     bool ConfigDbPresent = false;
     QString CurrentRecFile;  // report-data file of the open case window; empty when none
     QString CurrentBizAlias; // business name or alias of the open case
-    QString LastPackagePath; // last data package made since start-up
-    bool PackageDone = false;
-    // Business of the case last packed: packing closes the case, and the upload that
-    // follows still has to load that business's plug-in.
-    int PackageBizID = 0;
-    QString PackedMdbPath; // report-data file last packed or extracted
     int SessionUserID = 1;
     QString SessionUserName = QStringLiteral("系统录入员");
 

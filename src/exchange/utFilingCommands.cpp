@@ -165,17 +165,17 @@ void RunDataCheckCommand(IFilingHost& host) {
 }
 
 void RunUploadCommand(IFilingHost& host) {
-    TAppState& state = AppState();
-    if (state.LastPackagePath.isEmpty()) {
-        host.Pack();
-        if (!state.PackageDone)
+    QString packagePath = host.LastPackagePath();
+    if (packagePath.isEmpty()) {
+        if (!host.Pack())
             return;
-        if (state.LastPackagePath.isEmpty()) {
+        packagePath = host.LastPackagePath();
+        if (packagePath.isEmpty()) {
             ShowWarning(QStringLiteral("请先执行数据打包操作，然后进行数据上传！"));
             return;
         }
     }
-    const QFileInfo package(state.LastPackagePath);
+    const QFileInfo package(packagePath);
     const QString dir = package.absolutePath() + QLatin1Char('/');
     const QString name = package.fileName();
     host.SetStatusText(QStringLiteral("正在检查数据..."));
@@ -184,8 +184,7 @@ void RunUploadCommand(IFilingHost& host) {
     try {
         const int bizID = host.PackageBizID();
         TWaitWindow wait(QStringLiteral("正在检查数据..."));
-        check =
-            RunDataCheckPlugin(state.Files(), bizID, TDataCheckExport::ZipDataCheck, state.LastPackagePath);
+        check = RunDataCheckPlugin(AppState().Files(), bizID, TDataCheckExport::ZipDataCheck, packagePath);
     } catch (const EDataCheckPluginError& e) {
         host.SetStatusText(QString());
         ShowError(e.Message());

@@ -13,11 +13,13 @@ public:
     virtual ~IFilingHost() = default;
     // The business of the open report-data file; 0 when there is none.
     virtual int CaseBizID() = 0;
+    // The data package made last for the open case; empty when there is none.
+    virtual QString LastPackagePath() = 0;
     // The business of the case in LastPackagePath: the open file's, or, when packing
     // closed the case, the one remembered at packing; 0 when neither is known.
     virtual int PackageBizID() = 0;
-    // Runs the packing command (it sets LastPackagePath and PackageDone).
-    virtual void Pack() = 0;
+    // Runs the packing command; true once a packing of this run has succeeded.
+    virtual bool Pack() = 0;
     virtual void SetStatusText(const QString& text) = 0;
     // 0..100
     virtual void SetProgress(int percent) = 0;

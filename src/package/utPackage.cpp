@@ -1172,23 +1172,3 @@ QStringList UnpackPackage(const QString& zipFile, const QString& targetDir,
             entry.Extract = overwrite && overwrite(entry);
     return reader.Extract(progress);
 }
-
-// ---- the packing command ----
-
-namespace {
-std::function<void()>& PackCommand() {
-    static std::function<void()> command;
-    return command;
-}
-} // namespace
-
-void SetPackCommand(std::function<void()> command) {
-    PackCommand() = std::move(command);
-}
-
-bool RunPackCommand() {
-    if (!PackCommand())
-        return false;
-    PackCommand()();
-    return true;
-}

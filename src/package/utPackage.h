@@ -106,9 +106,3 @@ QStringList UnpackPackage(const QString& zipFile, const QString& targetDir,
                           const std::function<bool(const TPackageEntry&)>& overwrite,
                           const TPackageProgress& progress = {},
                           qint64 maxUnpackSize = kDefaultMaxUnpackSize);
-
-// The packing command of the main window, for the upload, which packs the open case
-// when no package has been made yet. The shell registers it at start.
-void SetPackCommand(std::function<void()> command);
-// Runs the registered command; false when none is registered.
-bool RunPackCommand();

@@ -98,7 +98,6 @@ TReportDataMainForm::~TReportDataMainForm() {
     FormDestroy();
     if (MainHost() == this) {
         SetMainHost(nullptr);
-        SetPackCommand({});
     }
     if (FOwnsDataMain)
         delete FDataMain;
@@ -320,8 +319,7 @@ void TReportDataMainForm::OpenRecentFile(const QString& path) {
         OpenRecFile(path);
     else
         ShowWarning(QStringLiteral("文件") + path + QStringLiteral("不存在！"));
-    if (AppState().CurrentRecFile != before)
-        AppState().LastPackagePath.clear();
+    ForgetPackageOfOtherCase(before);
 }
 
 void TReportDataMainForm::SaveAsBtnClick() {
@@ -340,8 +338,7 @@ void TReportDataMainForm::SaveAsBtnClick() {
     PumpMessages();
     const QString before = AppState().CurrentRecFile;
     form->SaveAs();
-    if (AppState().CurrentRecFile != before)
-        AppState().LastPackagePath.clear();
+    ForgetPackageOfOtherCase(before);
 }
 
 void TReportDataMainForm::FormCreate() {
@@ -396,7 +393,6 @@ void TReportDataMainForm::FormCreate() {
         return;
     }
     SetMainHost(this);
-    SetPackCommand([this] { ZipBtnClick(); });
     // 5.
     FMruList = LoadMru();
     LoadBizList();
@@ -423,7 +419,11 @@ void TReportDataMainForm::FormCreate() {
     // 10.
     for (const char* name : {"BtnModPassword", "BtnDataCheck", "BtnUpLoad", "BtnReportQuery"})
         Action(QString::fromLatin1(name))->setVisible(true);
-    state.PackageDone = false;
+}
+
+void TReportDataMainForm::ForgetPackageOfOtherCase(const QString& caseBefore) {
+    if (AppState().CurrentRecFile != caseBefore)
+        FPackage.LastPackagePath.clear();
 }
 
 QString TReportDataMainForm::ConfigProblem(TDataMain& dataMain, const QString& path) {
@@ -677,16 +677,13 @@ void TReportDataMainForm::NewBtnClick() {
                 LaunchExternalProgram(id);
         }
     }
-    // A package made for another case is not offered for upload any more.
-    if (AppState().CurrentRecFile != before)
-        AppState().LastPackagePath.clear();
+    ForgetPackageOfOtherCase(before);
 }
 
 void TReportDataMainForm::OpenBtnClick() {
     const QString before = AppState().CurrentRecFile;
     OpenRecFileDialog();
-    if (AppState().CurrentRecFile != before)
-        AppState().LastPackagePath.clear();
+    ForgetPackageOfOtherCase(before);
 }
 
 void TReportDataMainForm::LaunchExternalProgram(int id) {

@@ -28,6 +28,17 @@ struct TBizEntry {
     int BizID = 0;
 };
 
+// What the last packing or unpacking leaves for the commands after it: the upload
+// sends the package, AutoDel and AutoOpen act on the case file.
+struct TPackageState {
+    QString LastPackagePath; // last data package made since start-up
+    bool PackageDone = false;
+    // Business of the case last packed: packing closes the case, and the upload that
+    // follows still has to load that business's plug-in.
+    int PackageBizID = 0;
+    QString PackedMdbPath; // report-data file last packed or extracted
+};
+
 // The MDI frame of the program: menus and the "常规" tool bar, the help picture,
 // the window list, and the process-wide state of the run.
 class TReportDataMainForm : public QMainWindow, public TMainHost {
@@ -66,6 +77,10 @@ public:
     const QStringList& MruList() const { return FMruList; }
     TExternalPrograms& ExternalPrograms() { return FExternalPrograms; }
     TIniOptions& IniOptions() { return FIniOptions; }
+    TPackageState& PackageState() { return FPackage; }
+    // A package made for another case is not offered for upload any more: forgets it
+    // when the open case is no longer caseBefore.
+    void ForgetPackageOfOtherCase(const QString& caseBefore);
     QAction* Action(const QString& name) const;
     QLabel* HelpImage() const { return FImgHelp; }
     QWidget* HelpPanel() const { return FHelpPanel; }
@@ -152,6 +167,7 @@ private:
     QStringList FMruList;
     TExternalPrograms FExternalPrograms;
     TIniOptions FIniOptions;
+    TPackageState FPackage;
     QWidget* FHelpPanel = nullptr;
     QLabel* FImgHelp = nullptr;
     TMDIWallpaper* FWallpaper = nullptr;

@@ -154,7 +154,7 @@ void TReportDataMainForm::ZipBtnClick() {
     if (FIniOptions.AutoName <= 0) {
         const std::optional<QString> chosen = AskPackageName(recFile);
         if (!chosen) {
-            state.LastPackagePath.clear();
+            FPackage.LastPackagePath.clear();
             return;
         }
         name = QDir::fromNativeSeparators(*chosen);
@@ -176,7 +176,7 @@ void TReportDataMainForm::ZipBtnClick() {
         dm && dm->RecConnected() && QFileInfo(dm->RecPath()) == QFileInfo(recFile))
         dm->CloseRec();
     // 8.
-    state.PackedMdbPath = recFile;
+    FPackage.PackedMdbPath = recFile;
     // 9.–11.
     try {
         PackCase(recFile, name);
@@ -187,11 +187,11 @@ void TReportDataMainForm::ZipBtnClick() {
         return;
     }
     // 12.
-    state.PackageDone = true;
-    state.LastPackagePath = name;
-    state.PackageBizID = bizID;
+    FPackage.PackageDone = true;
+    FPackage.LastPackagePath = name;
+    FPackage.PackageBizID = bizID;
     // The end of the folder's run: only now that the package is complete.
-    if (FIniOptions.AutoDel > 0 && !state.PackedMdbPath.isEmpty() && FStatusTag == 2)
+    if (FIniOptions.AutoDel > 0 && !FPackage.PackedMdbPath.isEmpty() && FStatusTag == 2)
         DeletePackedCase();
 }
 
@@ -227,11 +227,10 @@ void TReportDataMainForm::PackCase(const QString& recFile, const QString& zipFil
 }
 
 void TReportDataMainForm::DeletePackedCase() {
-    TAppState& state = AppState();
     CloseCaseWindows();
     if (TDataMain* dm = TDataMain::Instance())
         dm->CloseRec();
-    const QString recFile = state.PackedMdbPath;
+    const QString recFile = FPackage.PackedMdbPath;
     const QString folder = DocFolderOf(recFile);
     QStringList failed;
     // To the desktop's trash, so that a clerk who did not mean it can take it back.
@@ -257,7 +256,7 @@ void TReportDataMainForm::UnZipBtnClick() {
     TFileDialogOptions dialog;
     dialog.Filter = kPackageFilter;
     dialog.DefaultExt = QStringLiteral("ZIP");
-    state.PackedMdbPath.clear();
+    FPackage.PackedMdbPath.clear();
     const std::optional<QString> chosen = Prompter().OpenFileName(dialog);
     if (!chosen || chosen->isEmpty())
         return;
@@ -321,18 +320,17 @@ void TReportDataMainForm::UnZipBtnClick() {
     // 6.
     for (const QString& file : written)
         if (QFileInfo(file).suffix().toUpper() == QLatin1String("MDB"))
-            state.PackedMdbPath = file;
+            FPackage.PackedMdbPath = file;
     // 7.
     EndStatusRun();
-    if (FIniOptions.AutoOpen <= 0 || state.PackedMdbPath.isEmpty())
+    if (FIniOptions.AutoOpen <= 0 || FPackage.PackedMdbPath.isEmpty())
         return;
     const QString before = state.CurrentRecFile;
     CloseCaseWindows();
-    if (QFileInfo::exists(state.PackedMdbPath))
-        OpenRecFile(state.PackedMdbPath);
+    if (QFileInfo::exists(FPackage.PackedMdbPath))
+        OpenRecFile(FPackage.PackedMdbPath);
     else
-        ShowWarning(QStringLiteral("文件") + Native(state.PackedMdbPath) + QStringLiteral("不存在！"));
+        ShowWarning(QStringLiteral("文件") + Native(FPackage.PackedMdbPath) + QStringLiteral("不存在！"));
     // Opening another case forgets the package made for the one before, as Open does.
-    if (state.CurrentRecFile != before)
-        state.LastPackagePath.clear();
+    ForgetPackageOfOtherCase(before);
 }

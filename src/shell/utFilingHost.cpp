@@ -3,7 +3,6 @@
 #include "fmReportDataMain.h"
 #include "utRecFile.h"
 
-#include "data/utAppState.h"
 #include "exchange/fmReportQuery.h"
 #include "exchange/utFilingCommands.h"
 
@@ -17,11 +16,16 @@ int TMainFilingHost::CaseBizID() {
 int TMainFilingHost::PackageBizID() {
     if (const int bizID = ReadCaseBizID(); bizID > 0)
         return bizID;
-    return AppState().PackageBizID;
+    return FForm.PackageState().PackageBizID;
 }
 
-void TMainFilingHost::Pack() {
+QString TMainFilingHost::LastPackagePath() {
+    return FForm.PackageState().LastPackagePath;
+}
+
+bool TMainFilingHost::Pack() {
     FForm.ZipBtnClick();
+    return FForm.PackageState().PackageDone;
 }
 
 void TMainFilingHost::SetStatusText(const QString& text) {

@@ -9,8 +9,9 @@ class TMainFilingHost : public IFilingHost {
 public:
     explicit TMainFilingHost(TReportDataMainForm& form) : FForm(form) {}
     int CaseBizID() override;
+    QString LastPackagePath() override;
     int PackageBizID() override;
-    void Pack() override;
+    bool Pack() override;
     void SetStatusText(const QString& text) override;
     void SetProgress(int percent) override;
     QWidget* Window() override;

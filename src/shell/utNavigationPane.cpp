@@ -144,6 +144,5 @@ void TNavigationPane::ItemClick(TqxTaskPaneItem* item) {
     }
     // As with the New and Open commands: a package made for another case is not
     // offered for upload any more.
-    if (AppState().CurrentRecFile != before)
-        AppState().LastPackagePath.clear();
+    FMain.ForgetPackageOfOtherCase(before);
 }

@@ -209,8 +209,8 @@ void TestFilingCommands::OpenCase(int bizID, bool complete) {
     AppState().CurrentBizAlias = QStringLiteral("建设用地审批");
     const QString zip = FDir->File(QStringLiteral("城西项目.zip"));
     QVERIFY(MakePackage(FCase, zip));
-    AppState().LastPackagePath = zip;
-    AppState().PackageDone = true;
+    FForm->PackageState().LastPackagePath = zip;
+    FForm->PackageState().PackageDone = true;
 }
 
 void TestFilingCommands::StartService(const QStringList& options) {
@@ -514,7 +514,7 @@ void TestFilingCommands::uploadCancelledRecordsNothing() {
     qputenv("QX_TEST_VERDICT", "1");
     OpenCase(1, true);
     // A package large enough that the clerk can press cancel while it goes.
-    QVERIFY(WriteZip(AppState().LastPackagePath,
+    QVERIFY(WriteZip(FForm->PackageState().LastPackagePath,
                      {{QStringLiteral("城西项目.mdb"), RandomBytes(24 * 1048576)}},
                      QByteArrayLiteral("ZelkoReportData")));
     StartService();
@@ -543,11 +543,11 @@ void TestFilingCommands::uploadWithoutPackage() {
     // window it has nothing to pack and says so; the upload then stops without
     // another word and nothing reaches the service.
     StartService();
-    AppState().LastPackagePath.clear();
-    AppState().PackageDone = false;
+    FForm->PackageState().LastPackagePath.clear();
+    FForm->PackageState().PackageDone = false;
     FForm->Action(QStringLiteral("BtnUpLoad"))->trigger();
     QCOMPARE(FPrompter->Texts(), QStringList{QStringLiteral("请先打开一个电子报件文件！")});
-    QVERIFY(AppState().LastPackagePath.isEmpty());
+    QVERIFY(FForm->PackageState().LastPackagePath.isEmpty());
     QCOMPARE(FServer->Scalar(QStringLiteral("select count(*) from receive")).toInt(), 0);
 }
 

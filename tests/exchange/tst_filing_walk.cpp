@@ -126,7 +126,7 @@ void TestFilingWalk::demoCaseFromPackToReviewResult() {
     QVERIFY2(prompter.Calls().isEmpty(), qPrintable(prompter.Texts().join(QLatin1Char('\n'))));
     const QString zipFile = dir.File(QStringLiteral("城西项目.zip"));
     QVERIFY(IsDataPackage(zipFile));
-    QCOMPARE(AppState().LastPackagePath, zipFile);
+    QCOMPARE(form.PackageState().LastPackagePath, zipFile);
     QCOMPARE(form.StatusText(), QStringLiteral("压缩电子报件要件文件夹完成！"));
     SaveShot(&form, QStringLiteral("walk_3_packed"));
 

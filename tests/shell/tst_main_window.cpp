@@ -256,7 +256,7 @@ void TestMainWindow::startupStateAndBusinessList() {
     QCOMPARE(AppState().ProgramDir, dir.Path());
     QVERIFY(AppState().ConfigDbPresent);
     QVERIFY(AppState().CurrentRecFile.isEmpty());
-    QVERIFY(!AppState().PackageDone);
+    QVERIFY(!form.PackageState().PackageDone);
     QCOMPARE(AppState().SessionUserID, 1);
     QCOMPARE(AppState().SessionUserName, QStringLiteral("系统录入员"));
     QCOMPARE(MainHost(), static_cast<TMainHost*>(&form));

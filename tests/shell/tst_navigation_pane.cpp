@@ -137,14 +137,14 @@ void TestNavigationPane::deletedRecentFileIsReported() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TqxTaskPane* pane = form.NavigationPane()->Pane();
     QVERIFY(QFile::remove(gone));
-    AppState().LastPackagePath = QStringLiteral("/tmp/earlier.zip");
+    form.PackageState().LastPackagePath = QStringLiteral("/tmp/earlier.zip");
     TqxTaskPaneItem* item = ItemOf(pane, QStringLiteral("gone.mdb"));
     QVERIFY(item);
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(40, 10));
     QCOMPARE(prompter.Texts(), QStringList{QStringLiteral("文件") + gone + QStringLiteral("不存在！")});
     QCOMPARE(prompter.Calls().first().Kind, TMsgKind::Warning);
     QVERIFY(CaseWindows(form).isEmpty());
-    QCOMPARE(AppState().LastPackagePath, QStringLiteral("/tmp/earlier.zip"));
+    QCOMPARE(form.PackageState().LastPackagePath, QStringLiteral("/tmp/earlier.zip"));
 }
 
 void TestNavigationPane::otherFileAsksForAFile() {

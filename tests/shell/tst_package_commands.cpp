@@ -6,6 +6,7 @@
 #include "qxTestSupport.h"
 #include "sheets/windows/fmInSheetEdit.h"
 #include "shell/fmReportDataMain.h"
+#include "shell/utFilingHost.h"
 #include "shell/utRecFile.h"
 
 #include <QCryptographicHash>
@@ -98,7 +99,6 @@ void TestPackageCommands::cleanup() {
     FPrompter.reset();
     FElsewhere.reset();
     FDir.reset();
-    AppState().LastPackagePath.clear();
 }
 
 QString TestPackageCommands::MakeCase(const QString& name) {
@@ -129,7 +129,7 @@ void TestPackageCommands::noOpenCaseWarns() {
     QCOMPARE(Texts(*FPrompter), QStringList{QStringLiteral("请先打开一个电子报件文件！")});
     QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Warning);
     QVERIFY(AppState().CurrentRecFile.isEmpty());
-    QVERIFY(!AppState().PackageDone);
+    QVERIFY(!FForm->PackageState().PackageDone);
 }
 
 void TestPackageCommands::autoNamePacksBesideTheCase() {
@@ -141,9 +141,9 @@ void TestPackageCommands::autoNamePacksBesideTheCase() {
     QCOMPARE(Texts(*FPrompter), QStringList());
     const QString zipFile = FElsewhere->filePath(QStringLiteral("A.zip"));
     QVERIFY(IsDataPackage(zipFile));
-    QVERIFY(AppState().PackageDone);
-    QCOMPARE(AppState().LastPackagePath, zipFile);
-    QCOMPARE(AppState().PackedMdbPath, recFile);
+    QVERIFY(FForm->PackageState().PackageDone);
+    QCOMPARE(FForm->PackageState().LastPackagePath, zipFile);
+    QCOMPARE(FForm->PackageState().PackedMdbPath, recFile);
     // The case windows were closed so that the file was not in use; the case stays on disk.
     QVERIFY(CaseWindows(*FForm).isEmpty());
     QVERIFY(QFile::exists(recFile));
@@ -190,16 +190,16 @@ void TestPackageCommands::chosenNamesBecomeZip() {
     QCOMPARE(dialog.Dialog.DefaultExt, QStringLiteral("ZIP"));
     QCOMPARE(QDir(dialog.Dialog.InitialDir), QDir(FElsewhere->path()));
     QVERIFY(dialog.Dialog.FileName.isEmpty());
-    QCOMPARE(AppState().LastPackagePath, FElsewhere->filePath(package));
+    QCOMPARE(FForm->PackageState().LastPackagePath, FElsewhere->filePath(package));
     QVERIFY(IsDataPackage(FElsewhere->filePath(package)));
 }
 
 void TestPackageCommands::cancelledDialogForgetsTheLastPackage() {
     QVERIFY(!MakeCase(QStringLiteral("A")).isEmpty());
-    AppState().LastPackagePath = QStringLiteral("/earlier/A.zip");
+    FForm->PackageState().LastPackagePath = QStringLiteral("/earlier/A.zip");
     FPrompter->AnswerCancel();
     FForm->ZipBtnClick();
-    QVERIFY(AppState().LastPackagePath.isEmpty());
+    QVERIFY(FForm->PackageState().LastPackagePath.isEmpty());
     QCOMPARE(CaseWindows(*FForm).size(), 1); // nothing else happened
     QVERIFY(!QFile::exists(FElsewhere->filePath(QStringLiteral("A.zip"))));
 }
@@ -209,7 +209,7 @@ void TestPackageCommands::existingPackagesAreAsked() {
     QVERIFY(!recFile.isEmpty());
     const QString zipFile = FElsewhere->filePath(QStringLiteral("A.zip"));
     WriteFile(zipFile, "an older package");
-    AppState().LastPackagePath = QStringLiteral("/earlier/A.zip");
+    FForm->PackageState().LastPackagePath = QStringLiteral("/earlier/A.zip");
 
     // With the automatic name: "No" keeps the old package and the last package path.
     FForm->IniOptions().AutoName = 1;
@@ -220,7 +220,7 @@ void TestPackageCommands::existingPackagesAreAsked() {
     QCOMPARE(FPrompter->Calls().first().Caption, QStringLiteral("文件存在"));
     QCOMPARE(FPrompter->Calls().first().Kind, TMsgKind::Warning);
     QCOMPARE(ReadFile(zipFile), QByteArray("an older package"));
-    QCOMPARE(AppState().LastPackagePath, QStringLiteral("/earlier/A.zip"));
+    QCOMPARE(FForm->PackageState().LastPackagePath, QStringLiteral("/earlier/A.zip"));
     QCOMPARE(CaseWindows(*FForm).size(), 1);
 
     // Through the dialog: its own question, "No" keeps it open; "Yes" replaces the file,
@@ -238,7 +238,7 @@ void TestPackageCommands::existingPackagesAreAsked() {
                                              QStringLiteral("该电子报件包文件已经存在！是否覆盖？")}));
     QCOMPARE(FPrompter->Unanswered(), 0);
     QVERIFY(IsDataPackage(zipFile));
-    QCOMPARE(AppState().LastPackagePath, zipFile);
+    QCOMPARE(FForm->PackageState().LastPackagePath, zipFile);
 }
 
 void TestPackageCommands::autoDeleteOnlyAfterTheCompletePackage() {
@@ -254,7 +254,7 @@ void TestPackageCommands::autoDeleteOnlyAfterTheCompletePackage() {
     QCOMPARE(FPrompter->Calls().size(), 2);
     QCOMPARE(FPrompter->Calls().last().Kind, TMsgKind::Error);
     QVERIFY(FPrompter->Calls().last().Text.contains(QStringLiteral("missing")));
-    QVERIFY(!AppState().PackageDone);
+    QVERIFY(!FForm->PackageState().PackageDone);
     QVERIFY(QFile::exists(recFile));
     QCOMPARE(Tree(DocFolderOf(recFile)), caseFiles);
 
@@ -265,7 +265,7 @@ void TestPackageCommands::autoDeleteOnlyAfterTheCompletePackage() {
     FForm->ZipBtnClick();
     QCOMPARE(FPrompter->Unanswered(), 0);
     QCOMPARE(Texts(*FPrompter), QStringList{QStringLiteral("选择打包文件名")});
-    QVERIFY(AppState().PackageDone);
+    QVERIFY(FForm->PackageState().PackageDone);
     QVERIFY(!QFileInfo::exists(recFile));
     QVERIFY(!QFileInfo::exists(DocFolderOf(recFile)));
     // In the trash, where the clerk can take them back from.
@@ -288,7 +288,7 @@ void TestPackageCommands::roundTripOpensTheUnpackedCase() {
     QVERIFY(!recFile.isEmpty());
     FForm->IniOptions().AutoName = 1;
     FForm->ZipBtnClick();
-    QVERIFY(AppState().PackageDone);
+    QVERIFY(FForm->PackageState().PackageDone);
     const QStringList caseFiles = Tree(DocFolderOf(recFile));
     const QByteArray caseBytes = ReadFile(recFile);
 
@@ -298,7 +298,7 @@ void TestPackageCommands::roundTripOpensTheUnpackedCase() {
     QVERIFY(
         QFile::copy(FElsewhere->filePath(QStringLiteral("案卷.zip")), other + QStringLiteral("/案卷.zip")));
     FForm->IniOptions().AutoOpen = 1;
-    AppState().LastPackagePath = QStringLiteral("/earlier/案卷.zip");
+    FForm->PackageState().LastPackagePath = QStringLiteral("/earlier/案卷.zip");
     FPrompter->AnswerText(other + QStringLiteral("/案卷.zip"));
     FForm->UnZipBtnClick();
     QCOMPARE(FPrompter->Unanswered(), 0);
@@ -307,7 +307,7 @@ void TestPackageCommands::roundTripOpensTheUnpackedCase() {
     const QString unpacked = other + QStringLiteral("/案卷.mdb");
     QCOMPARE(ReadFile(unpacked), caseBytes);
     QCOMPARE(Tree(other + QStringLiteral("/案卷")), caseFiles);
-    QCOMPARE(AppState().PackedMdbPath, unpacked);
+    QCOMPARE(FForm->PackageState().PackedMdbPath, unpacked);
     QCOMPARE(FForm->StatusText(), QStringLiteral("电子报件文件解包完成！"));
     // The unpacked case is open, with its page where its row says.
     QCOMPARE(CaseWindows(*FForm).size(), 1);
@@ -317,7 +317,7 @@ void TestPackageCommands::roundTripOpensTheUnpackedCase() {
                     QStringLiteral("select ImpDocStorageLoc from toRecImpDocPage"))
                  .toString(),
              QStringLiteral("案卷\\R1_1_1_申请表.jpg"));
-    QVERIFY(AppState().LastPackagePath.isEmpty());
+    QVERIFY(FForm->PackageState().LastPackagePath.isEmpty());
 }
 
 void TestPackageCommands::invalidPackagesAreRefused_data() {
@@ -361,7 +361,7 @@ void TestPackageCommands::invalidPackagesAreRefused() {
     QCOMPARE(QDir(in).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("p.zip")});
     QVERIFY(!QFileInfo::exists(FElsewhere->filePath(QStringLiteral("A.mdb"))));
-    QVERIFY(AppState().PackedMdbPath.isEmpty());
+    QVERIFY(FForm->PackageState().PackedMdbPath.isEmpty());
     QVERIFY(CaseWindows(*FForm).isEmpty());
 }
 
@@ -388,7 +388,7 @@ void TestPackageCommands::existingFilesAreAskedWithoutAutoOpen() {
     QCOMPARE(ReadFile(recFile), caseBytes);
     QVERIFY(ReadFile(page) != QByteArray("edited page"));
     // The case file was skipped, so there is nothing to open; without AutoOpen only the status line changes.
-    QVERIFY(AppState().PackedMdbPath.isEmpty());
+    QVERIFY(FForm->PackageState().PackedMdbPath.isEmpty());
     QCOMPARE(FForm->StatusText(), QStringLiteral("电子报件文件解包完成！"));
     QVERIFY(CaseWindows(*FForm).isEmpty());
     QCOMPARE(QDir(FElsewhere->path())
@@ -397,12 +397,16 @@ void TestPackageCommands::existingFilesAreAskedWithoutAutoOpen() {
 }
 
 void TestPackageCommands::theUploadCanRunThePackCommand() {
+    // The upload sees the main window through its filing host: no package yet, then
+    // the packing it runs, and the package and business that packing leaves.
     QVERIFY(!MakeCase(QStringLiteral("A")).isEmpty());
     FForm->IniOptions().AutoName = 1;
-    QVERIFY(RunPackCommand());
-    QCOMPARE(AppState().LastPackagePath, FElsewhere->filePath(QStringLiteral("A.zip")));
-    FForm.reset();
-    QVERIFY(!RunPackCommand());
+    TMainFilingHost host(*FForm);
+    QCOMPARE(host.LastPackagePath(), QString());
+    QVERIFY(host.Pack());
+    QCOMPARE(host.LastPackagePath(), FElsewhere->filePath(QStringLiteral("A.zip")));
+    QCOMPARE(host.PackageBizID(), 1);
+    QVERIFY(IsDataPackage(host.LastPackagePath()));
 }
 
 void TestPackageCommands::progressIsShownWhileTheWindowStaysAlive() {
@@ -433,7 +437,7 @@ void TestPackageCommands::progressIsShownWhileTheWindowStaysAlive() {
     timer.start();
     FForm->ZipBtnClick();
     timer.stop();
-    QVERIFY(AppState().PackageDone);
+    QVERIFY(FForm->PackageState().PackageDone);
     QVERIFY2(seen.size() > 3, qPrintable(QString::number(seen.size())));
     int inFolderRun = 0;
     int maxValue = 0;

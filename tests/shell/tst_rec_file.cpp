@@ -570,7 +570,7 @@ void TestRecFile::newCommandChoosesABusiness() {
     TScriptedPrompter prompter;
     TReportDataMainForm form(dir.Path());
     form.show();
-    AppState().LastPackagePath = QStringLiteral("/tmp/old.zip");
+    form.PackageState().LastPackagePath = QStringLiteral("/tmp/old.zip");
     // The dialog is modal: answer it once it is up.
     bool seen = false;
     QTimer poll;
@@ -594,7 +594,7 @@ void TestRecFile::newCommandChoosesABusiness() {
     QVERIFY(seen);
     QCOMPARE(CaseWindows(form).size(), 1);
     QCOMPARE(AppState().CurrentBizAlias, QStringLiteral("土地登记"));
-    QVERIFY(AppState().LastPackagePath.isEmpty());
+    QVERIFY(form.PackageState().LastPackagePath.isEmpty());
 }
 
 QTEST_MAIN(TestRecFile)
