@@ -1,5 +1,5 @@
--- 建设用地审批 (BizID 1): project sheet, land-use sheet with a parcel detail table,
--- required documents and a document group for the batch alias.
+-- 建设用地审批 (BizID 1): project sheet, land-use sheet with a parcel detail table and a
+-- sketch map of the parcels, required documents and a document group for the batch alias.
 
 INSERT INTO tcInSheet (InSheetID, InSheetName, InSheetTypeID, InSheetPhyName, InSheetOwner, DisplayOrder) VALUES
     (101, '项目基本情况', 1, 'tbJsydXmxx', 'dbo', 1),
@@ -32,6 +32,7 @@ INSERT INTO tcInField (InFieldID, InSheetID, InFieldName, InFieldDescription, In
     (10206, 102, 'GDMJ', '其中耕地(公顷)', 101, NULL, NULL, NULL, 3, NULL, NULL, NULL, NULL, NULL, NULL, 6),
     (10207, 102, 'JSYDMJ', '建设用地面积(公顷)', 101, NULL, NULL, NULL, 3, NULL, NULL, NULL, NULL, NULL, NULL, 7),
     (10208, 102, 'WLYDMJ', '未利用地面积(公顷)', 101, NULL, NULL, NULL, 3, NULL, NULL, NULL, NULL, NULL, NULL, 8),
+    (10209, 102, 'DKSYT', '地块示意图', 101, NULL, NULL, NULL, 8, NULL, NULL, NULL, NULL, NULL, NULL, 9),
 
     (10301, 103, 'ZDBCBZ', '征地补偿标准(元/亩)', 101, NULL, NULL, NULL, 3, NULL, NULL, NULL, NULL, NULL, NULL, 1),
     (10302, 103, 'AZRK', '需安置农业人口(人)', 101, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 2),
@@ -80,7 +81,8 @@ CREATE TABLE tbJsydYdqk (
     NYDMJ  NUMERIC(14,4),
     GDMJ   NUMERIC(14,4),
     JSYDMJ NUMERIC(14,4),
-    WLYDMJ NUMERIC(14,4)
+    WLYDMJ NUMERIC(14,4),
+    DKSYT  LONGBINARY
 );
 
 CREATE TABLE TBJSYDYDQKD10201 (

@@ -33,7 +33,8 @@ INSERT INTO tcPrnSheetDesign (PrnSheetID, FormTag, Content, InSheetIDs, Property
 --   建设用地地块情况表 (sheet 102, all parcels: Property 4): a header value; the parcels
 --     down the table (VU) with equal uses merged (A) and zero areas left empty (B); the
 --     uses along a row growing the table (HU); the parcel numbers in a cell split into
---     columns (HF) and the numbers and areas in cells split into rows (VF).
+--     columns (HF) and the numbers and areas in cells split into rows (VF); the parcels'
+--     sketch map picture.
 --   用地附件与核对情况表 (sheet 105): a header value, dictionary values and the
 --     location map picture.
 INSERT INTO tcPrnSheet (PrnSheetID, PrnSheetName, PrnSheetTypeID, DefaultPrintName, BizID, InSheetID, DisplayOrder) VALUES

@@ -188,6 +188,23 @@ private slots:
         QCOMPARE(texts.last(), QStringLiteral("40"));
     }
 
+    // A cell split into rows takes the records down, equal ones merged.
+    void splitIntoRowsWithMergeFlag() {
+        const QList<TOfficeCell> t6 = FDoc->TableCells(5);
+        QCOMPARE(CellOf(t6, "B1").Text, QStringLiteral("X"));
+        QCOMPARE(CellOf(t6, "B2").Text, QString());
+        QVERIFY(!CellOf(t6, "B2").TopLine);
+        QCOMPARE(CellOf(t6, "B3").Text, QStringLiteral("Y"));
+    }
+
+    // What the records were written over, placeholder or empty cell, keeps no
+    // strike-through, whichever way the cells were written.
+    void filledCellsNotStruck() {
+        for (int t = 0; t < FDoc->TableCount(); ++t)
+            for (const TOfficeCell& c : FDoc->TableCells(t))
+                QVERIFY2(!c.Struck, qPrintable(QStringLiteral("T%1 %2").arg(t + 1).arg(c.Name)));
+    }
+
     void zeroBlankedAndEmptyDetail() {
         const QList<TOfficeCell> t3 = FDoc->TableCells(2);
         QCOMPARE(CellOf(t3, "A2").Text, QString());
@@ -230,10 +247,9 @@ private slots:
         QVERIFY(editor.BodyText().contains(QStringLiteral("金额(Money||VU,B)")));
     }
 
-    // A case of the demo's 建设用地审批 with eight parcels, the project's location map
-    // and the attachment check.
+    // A case of the demo's 建设用地审批 with eight parcels and their sketch map, the
+    // project's location map and the attachment check.
     static void FillDemoCase(TPrintFixture& f) {
-        f.Rec("insert into tbJsydYdqk (RecID, NYDMJ, GDMJ, JSYDMJ, WLYDMJ) values (1, 3.2, 1.15, 0.8456, 0)");
         const char* uses[] = {"住宅用地", "住宅用地",     "商服用地", "商服用地",
                               "商服用地", "交通运输用地", "住宅用地", "公共管理与公共服务用地"};
         for (int i = 1; i <= 8; ++i)
@@ -254,6 +270,13 @@ private slots:
         QBuffer buffer(&jpg);
         buffer.open(QIODevice::WriteOnly);
         map.save(&buffer, "JPG");
+        {
+            // The same map serves as the parcels' sketch.
+            TSqlStatement q(f.RecH(), QStringLiteral("insert into tbJsydYdqk (RecID, NYDMJ, GDMJ, JSYDMJ, "
+                                                     "WLYDMJ, DKSYT) values (1, 3.2, 1.15, 0.8456, 0, ?1)"));
+            q.Bind(1, jpg);
+            q.Step();
+        }
         {
             TSqlStatement q(
                 f.RecH(), QStringLiteral("insert into tbJsydFjhd (RecID, SZS, SZX, XZQDM, KCDJTFS, "
@@ -303,6 +326,7 @@ private slots:
         QVERIFY(!parcels.contains(QStringLiteral("(DK")));
         QVERIFY(!parcels.contains(QStringLiteral("|VU")));
         QCOMPARE(parcels.count(QStringLiteral("商服用地")), 1 + 1); // merged down, merged along
+        QVERIFY(!parcels.contains(QStringLiteral("(DKSYT")));
         const QString attach = PdfText(sheets[1]->PdfFile());
         QVERIFY2(attach.contains(QStringLiteral("行政区代码:330102")), qPrintable(attach));
         QVERIFY(attach.contains(QStringLiteral("2份")));

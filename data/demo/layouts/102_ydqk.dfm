@@ -99,7 +99,7 @@ object ScrollBox1: TScrollBox
   object gbParcels: TGroupBox
     Left = 12
     Top = 134
-    Width = 656
+    Width = 440
     Height = 300
     Caption = '地块明细'
     TabOrder = 1
@@ -127,7 +127,7 @@ object ScrollBox1: TScrollBox
     object grdParcels: TDBGrid
       Left = 10
       Top = 54
-      Width = 636
+      Width = 420
       Height = 236
       TabOrder = 2
       TitleFont.Charset = GB2312_CHARSET
@@ -141,13 +141,13 @@ object ScrollBox1: TScrollBox
           Expanded = False
           FieldName = 'DKBH'
           Title.Caption = '地块编号'
-          Width = 120
+          Width = 100
         end
         item
           Expanded = False
           FieldName = 'DKMJ'
           Title.Caption = '地块面积(公顷)'
-          Width = 130
+          Width = 110
         end
         item
           Expanded = False
@@ -159,8 +159,25 @@ object ScrollBox1: TScrollBox
             '公共管理与公共服务用地'
             '交通运输用地')
           Title.Caption = '规划用途'
-          Width = 260
+          Width = 170
         end>
+    end
+  end
+  object gbSketch: TGroupBox
+    Left = 462
+    Top = 134
+    Width = 206
+    Height = 300
+    Caption = '地块示意图'
+    TabOrder = 2
+    object imDKSYT: TqxDBImage
+      Left = 10
+      Top = 22
+      Width = 186
+      Height = 268
+      DataField = 'DKSYT'
+      TabOrder = 0
+      Tag = 10209
     end
   end
   object lblNote: TLabel

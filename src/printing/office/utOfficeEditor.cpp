@@ -7,16 +7,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
+#include <functional>
 
 #if QX_HAVE_UNO
 #include <com/sun/star/awt/FontStrikeout.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -24,6 +29,8 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -33,10 +40,12 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/TableColumnSeparator.hpp>
@@ -134,16 +143,22 @@ bool IsStruck(const Reference<text::XTextRange>& range) {
     return strike != awt::FontStrikeout::NONE && strike != awt::FontStrikeout::DONTKNOW;
 }
 
+// True when any of the text is struck through.
+bool AnyStruck(const Reference<text::XTextRange>& range) {
+    Reference<beans::XPropertyState> state(range, UNO_QUERY);
+    return IsStruck(range) || (state.is() && state->getPropertyState(OUString("CharStrikeout")) ==
+                                                 beans::PropertyState_AMBIGUOUS_VALUE);
+}
+
 void ClearStrike(const Reference<text::XTextRange>& range) {
     Reference<beans::XPropertySet> props(range, UNO_QUERY_THROW);
     props->setPropertyValue(OUString("CharStrikeout"), Any(sal_Int16(awt::FontStrikeout::NONE)));
 }
 
 void ClearStrike(const Reference<text::XText>& text) {
-    Reference<text::XTextCursor> c = text->createTextCursor();
-    c->gotoStart(false);
-    c->gotoEnd(true);
-    ClearStrike(Reference<text::XTextRange>(c, UNO_QUERY_THROW));
+    // A cursor made over the text itself selects all of it.
+    ClearStrike(Reference<text::XTextRange>(
+        text->createTextCursorByRange(Reference<text::XTextRange>(text.get())), UNO_QUERY_THROW));
 }
 
 bool HasLine(const Reference<beans::XPropertySet>& cell, const OUString& border) {
@@ -158,6 +173,17 @@ bool HasLine(const Reference<beans::XPropertySet>& cell, const OUString& border)
         return base.OuterLineWidth + base.InnerLineWidth > 0;
     }
     return line.LineStyle != table::BorderLineStyle::NONE && line.OuterLineWidth + line.InnerLineWidth > 0;
+}
+
+// True when both values are the same border line.
+bool SameLine(const Any& a, const Any& b) {
+    table::BorderLine2 x;
+    table::BorderLine2 y;
+    if (!(a >>= x) || !(b >>= y))
+        return a == b;
+    return x.Color == y.Color && x.InnerLineWidth == y.InnerLineWidth &&
+           x.OuterLineWidth == y.OuterLineWidth && x.LineDistance == y.LineDistance &&
+           x.LineStyle == y.LineStyle && x.LineWidth == y.LineWidth;
 }
 
 Any NoLine() {
@@ -198,17 +224,25 @@ struct TOfficeEditor::TImpl {
         }
     }
 
-    Reference<text::XTextTable> TableOf(const Reference<beans::XPropertySet>& p) const {
-        Reference<text::XTextTable> t;
-        if (p.is() && p->getPropertySetInfo()->hasPropertyByName(OUString("TextTable")))
-            p->getPropertyValue(OUString("TextTable")) >>= t;
-        return t;
-    }
+    // The cells of one table already asked for, while its rows and columns stay as
+    // they are (a merged cell and the next one share a line: each is asked for once).
+    Reference<text::XTextTable> CachedTable;
+    QHash<QString, Reference<beans::XPropertySet>> CachedCells;
 
-    Reference<beans::XPropertySet> Cell(const Reference<text::XTextTable>& table, int col, int row) const {
+    Reference<beans::XPropertySet> Cell(const Reference<text::XTextTable>& table, int col, int row) {
         if (col < 1 || row < 1)
             return {};
-        return Reference<beans::XPropertySet>(table->getCellByName(ToOU(CellNameOf(col, row))), UNO_QUERY);
+        const QString name = CellNameOf(col, row);
+        const bool cached = table.get() == CachedTable.get();
+        if (cached) {
+            const auto it = CachedCells.constFind(name);
+            if (it != CachedCells.constEnd())
+                return it.value();
+        }
+        Reference<beans::XPropertySet> cell(table->getCellByName(ToOU(name)), UNO_QUERY);
+        if (cached)
+            CachedCells.insert(name, cell);
+        return cell;
     }
 
     static QString TableName(const Reference<text::XTextTable>& table) {
@@ -255,11 +289,46 @@ void TOfficeEditor::Open(const QString& fileName) {
 
 namespace {
 
+// A cell a table column writes one record into.
+struct TColumnCell {
+    int Col = 0;
+    int Row = 0;
+    QString Value;
+    bool Merged = false; // equal to the record before: left empty, the line between them removed
+    bool Fresh = false;  // made by the fill (a row or column appended, a piece split off): empty
+};
+
+// Keeps the cells of a table asked for while it lives: no row or column of the
+// table may be inserted, removed or split meanwhile.
+class TCellCache {
+public:
+    TCellCache(TOfficeEditor::TImpl& d, const Reference<text::XTextTable>& table) : D(d) {
+        D.CachedTable = table;
+        D.CachedCells.clear();
+    }
+    ~TCellCache() {
+        D.CachedTable.clear();
+        D.CachedCells.clear();
+    }
+    TCellCache(const TCellCache&) = delete;
+    TCellCache& operator=(const TCellCache&) = delete;
+
+private:
+    TOfficeEditor::TImpl& D;
+};
+
 struct TFillRun {
     TOfficeEditor::TImpl& D;
     IFillSource& Source;
     bool& Merged;
     QString PrevValue;
+    struct THeaderParagraph {
+        Reference<text::XTextRange> Range;
+        QString Text;
+    };
+    QList<THeaderParagraph> HeaderParagraphs;
+    Reference<util::XSearchable> Searchable;
+    Reference<util::XSearchDescriptor> Descriptor;
 
     // Writes a single value (or a picture) over the match.
     void Single(const Reference<text::XTextRange>& range, const QString& name, const QString& format,
@@ -345,6 +414,79 @@ struct TFillRun {
             split(pieces);
     }
 
+    // Writes the records of a column: runs of cells in one range call each (values,
+    // then the strike-through taken off their text), a merged cell that may hold text
+    // of the template on its own. A table whose cells cannot be addressed as a range
+    // (cells split into pieces of their own) is written cell by cell.
+    void WriteCells(const Reference<text::XTextTable>& table, const QList<TColumnCell>& cells,
+                    bool horizontal) {
+        qsizetype i = 0;
+        while (i < cells.size()) {
+            const TColumnCell& t = cells.at(i);
+            if (t.Merged && !t.Fresh) {
+                WriteCell(table, t);
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < cells.size() && (!cells.at(end).Merged || cells.at(end).Fresh))
+                ++end;
+            // Cells the template had may hold struck text the values would take over;
+            // the placeholder's own cell was cleared before.
+            for (qsizetype k = qMax<qsizetype>(i, 1); k < end; ++k)
+                if (!cells.at(k).Fresh)
+                    ClearStrike(CellText(table, cells.at(k)));
+            if (!WriteRange(table, cells.mid(i, end - i), horizontal))
+                for (qsizetype k = i; k < end; ++k)
+                    WriteCell(table, cells.at(k));
+            i = end;
+        }
+    }
+
+    bool WriteRange(const Reference<text::XTextTable>& table, const QList<TColumnCell>& run,
+                    bool horizontal) {
+        const qsizetype n = run.size();
+        Sequence<Sequence<Any>> data(horizontal ? 1 : sal_Int32(n));
+        Sequence<Any>* rows = data.getArray();
+        if (horizontal)
+            rows[0].realloc(sal_Int32(n));
+        for (qsizetype k = 0; k < n; ++k) {
+            const Any value(ToOU(run.at(k).Merged ? QString() : run.at(k).Value));
+            if (horizontal)
+                rows[0].getArray()[k] = value;
+            else
+                rows[k] = Sequence<Any>(&value, 1);
+        }
+        const QString name =
+            CellNameOf(run.first().Col, run.first().Row) + u':' + CellNameOf(run.last().Col, run.last().Row);
+        Reference<sheet::XCellRangeData> range;
+        try {
+            Reference<table::XCellRange> cells(table, UNO_QUERY_THROW);
+            range.set(cells->getCellRangeByName(ToOU(name)), UNO_QUERY_THROW);
+        } catch (const lang::DisposedException&) {
+            throw;
+        } catch (const uno::Exception&) {
+            return false; // not addressable as a range: cell by cell
+        }
+        range->setDataArray(data);
+        return true;
+    }
+
+    Reference<text::XText> CellText(const Reference<text::XTextTable>& table, const TColumnCell& t) {
+        Reference<text::XText> text(D.Cell(table, t.Col, t.Row), UNO_QUERY);
+        if (!text.is())
+            throw EQxError(QStringLiteral("表格中没有单元格%1").arg(CellNameOf(t.Col, t.Row)));
+        return text;
+    }
+
+    void WriteCell(const Reference<text::XTextTable>& table, const TColumnCell& t) {
+        Reference<text::XText> text = CellText(table, t);
+        if (!t.Fresh)
+            ClearStrike(text);
+        if (!t.Merged)
+            text->setString(ToOU(t.Value));
+    }
+
     void Column(const Reference<text::XTextRange>& range, const QString& name, const TPlaceholder& p,
                 const QString& matched) {
         const bool horizontal = p.Mode.startsWith(u'H');
@@ -354,11 +496,18 @@ struct TFillRun {
         const bool follow = p.Flags.contains(u'C');
         const QStringList values = Source.ColumnTexts(name, p.Format);
         const int n = int(values.size());
-        Reference<beans::XPropertySet> rp(range, UNO_QUERY_THROW);
-        Reference<text::XTextTable> table = D.TableOf(rp);
+        // Where the match is, in one call: its table and cell (void outside a table).
+        Reference<text::XTextTable> table;
         Reference<table::XCell> cell;
-        if (table.is())
-            rp->getPropertyValue(OUString("Cell")) >>= cell;
+        try {
+            Reference<beans::XMultiPropertySet> rp(range, UNO_QUERY_THROW);
+            const OUString names[] = {OUString("Cell"), OUString("TextTable")}; // sorted
+            const Sequence<Any> where = rp->getPropertyValues(Sequence<OUString>(names, 2));
+            where[0] >>= cell;
+            where[1] >>= table;
+        } catch (const beans::UnknownPropertyException&) {
+            // Text that can hold no table (a frame's, a header's): not in a table.
+        }
         if (!table.is() || !cell.is())
             throw EQxError(QStringLiteral("“%1”不在表格中，不能填入明细数据").arg(matched));
         Reference<beans::XPropertySet> cellProps(cell, UNO_QUERY_THROW);
@@ -369,53 +518,96 @@ struct TFillRun {
         if (!ParseCellName(FromOU(cellName), c, r))
             throw EQxError(QStringLiteral("“%1”所在的单元格已拆分，不能填入明细数据").arg(matched));
         Reference<text::XText> cellText(cell, UNO_QUERY_THROW);
+        // Cleared before rows, columns or pieces are made from the cell, so that none
+        // of them takes the strike-through over.
+        ClearStrike(cellText);
         if (n == 0) {
-            ClearStrike(cellText);
             cellText->setString(OUString());
             return;
         }
         if (!grows)
             Split(table, FromOU(cellName), n, !horizontal);
-        Reference<table::XTableColumns> columns = table->getColumns();
-        Reference<table::XTableRows> rowList = table->getRows();
-        const int count = p.Mode == u"HU" ? columns->getCount() : p.Mode == u"VU" ? rowList->getCount() : 0;
+        // Rows and columns are only appended from here on: the names of the cells
+        // asked for stay theirs.
+        const TCellCache cache(D, table);
+        Reference<table::XTableColumns> columns;
+        Reference<table::XTableRows> rowList;
+        int count = 0;
+        if (p.Mode == u"HU") {
+            columns = table->getColumns();
+            count = columns->getCount();
+        } else if (p.Mode == u"VU") {
+            rowList = table->getRows();
+            count = rowList->getCount();
+        }
+        // A placeholder in the last row (column) grows the table by a row (column) for
+        // every further record; elsewhere the records go into the rows that follow.
+        const bool appends = (p.Mode == u"HU" && c == count) || (p.Mode == u"VU" && r == count);
         const QString tableName = TOfficeEditor::TImpl::TableName(table);
-        bool first = true;
+        QList<TColumnCell> cells;
+        cells.reserve(n);
         for (int i = 0; i < n; ++i) {
-            if (i > 0 && p.Mode == u"HU" && c == count)
-                columns->insertByIndex(columns->getCount(), 1);
-            if (i > 0 && p.Mode == u"VU" && r == count)
-                rowList->insertByIndex(rowList->getCount(), 1);
-            const int tc = horizontal ? c + i : c;
-            const int tr = horizontal ? r : r + i;
-            Reference<beans::XPropertySet> target = D.Cell(table, tc, tr);
-            if (!target.is())
-                throw EQxError(QStringLiteral("表格中没有单元格%1").arg(CellNameOf(tc, tr)));
-            Reference<text::XText> targetText(target, UNO_QUERY_THROW);
-            ClearStrike(targetText);
-            QString value = values.at(i);
-            if (blankZero && value == u"0")
-                value.clear();
-            if (p.Mode == u"HU")
-                target->setPropertyValue(OUString("LeftBorder"),
-                                         target->getPropertyValue(OUString("TopBorder")));
-            else if (p.Mode == u"VU")
-                target->setPropertyValue(OUString("TopBorder"),
-                                         target->getPropertyValue(OUString("RightBorder")));
-            const QString key = tableName + u'!' + CellNameOf(tc, tr);
+            TColumnCell t;
+            t.Col = horizontal ? c + i : c;
+            t.Row = horizontal ? r : r + i;
+            t.Value = values.at(i);
+            if (blankZero && t.Value == u"0")
+                t.Value.clear();
+            t.Fresh = i > 0 && (appends || !grows);
             // The first record of a column is always written.
-            if (merge && !first && value == PrevValue) {
+            t.Merged = merge && i > 0 && t.Value == PrevValue;
+            const QString key = tableName + u'!' + CellNameOf(t.Col, t.Row);
+            if (t.Merged) {
                 Merged = true;
-                D.RemoveLine(table, tc, tr, horizontal);
                 D.Marks.insert(key, u'A');
-            } else {
-                targetText->setString(ToOU(value));
             }
             if (follow)
                 D.Marks.insert(key, horizontal ? u'H' : u'V');
-            PrevValue = value;
-            first = false;
+            PrevValue = t.Value;
+            cells.append(t);
         }
+        if (p.Mode == u"HU" || p.Mode == u"VU") {
+            // A growing column draws the line its records are separated by: the left
+            // line of a cell along a row is its top line, the top line of a cell down a
+            // column its right line.
+            const OUString to = horizontal ? OUString("LeftBorder") : OUString("TopBorder");
+            const OUString from = horizontal ? OUString("TopBorder") : OUString("RightBorder");
+            Any line;
+            for (const TColumnCell& t : std::as_const(cells)) {
+                if (t.Fresh)
+                    break;
+                Reference<beans::XPropertySet> target = D.Cell(table, t.Col, t.Row);
+                if (!target.is())
+                    throw EQxError(QStringLiteral("表格中没有单元格%1").arg(CellNameOf(t.Col, t.Row)));
+                if (!line.hasValue())
+                    line = target->getPropertyValue(from); // the placeholder's
+                else
+                    target->setPropertyValue(to, target->getPropertyValue(from));
+            }
+            Reference<beans::XPropertySet> placeholder = D.Cell(table, c, r);
+            placeholder->setPropertyValue(to, line);
+            if (appends && n > 1) {
+                if (horizontal)
+                    columns->insertByIndex(count, n - 1);
+                else
+                    rowList->insertByIndex(count, n - 1);
+                // The rows and columns appended are copies of the placeholder's, all
+                // alike: the office leaves a line off them where the cell before has
+                // one. Its own lines are the placeholder's, and so are the copies'.
+                Reference<beans::XPropertySet> copy = D.Cell(table, cells.at(1).Col, cells.at(1).Row);
+                if (!copy.is())
+                    throw EQxError(QStringLiteral("表格中没有单元格%1")
+                                       .arg(CellNameOf(cells.at(1).Col, cells.at(1).Row)));
+                if (!SameLine(copy->getPropertyValue(to), line))
+                    for (const TColumnCell& t : std::as_const(cells))
+                        if (t.Fresh)
+                            D.Cell(table, t.Col, t.Row)->setPropertyValue(to, line);
+            }
+        }
+        WriteCells(table, cells, horizontal);
+        for (const TColumnCell& t : std::as_const(cells))
+            if (t.Merged)
+                D.RemoveLine(table, t.Col, t.Row, horizontal);
         if (p.Mode == u"HU") {
             try {
                 EvenColumns(table);
@@ -480,7 +672,9 @@ struct TFillRun {
         return header;
     }
 
-    void HeaderPass(const Reference<text::XText>& header, const QRegularExpression& re, const QString& name) {
+    // The header's paragraphs with their texts, read once per fill: most fields have
+    // no placeholder there, and looking costs no call to the office.
+    void ReadHeader(const Reference<text::XText>& header) {
         Reference<container::XEnumerationAccess> access(header, UNO_QUERY_THROW);
         Reference<container::XEnumeration> paragraphs = access->createEnumeration();
         while (paragraphs->hasMoreElements()) {
@@ -489,38 +683,51 @@ struct TFillRun {
             if (!paragraph.is() || !info.is() ||
                 !info->supportsService(OUString("com.sun.star.text.Paragraph")))
                 continue;
+            HeaderParagraphs.append({paragraph, FromOU(paragraph->getString())});
+        }
+    }
+
+    void HeaderPass(const Reference<text::XText>& header, const QRegularExpression& re, const QString& name) {
+        for (THeaderParagraph& paragraph : HeaderParagraphs) {
             qsizetype from = 0;
             for (int guard = 0; guard < 1000; ++guard) {
-                const QString text = FromOU(paragraph->getString());
-                const QRegularExpressionMatch m = re.match(text, from);
+                const QRegularExpressionMatch m = re.match(paragraph.Text, from);
                 if (!m.hasMatch())
                     break;
-                Reference<text::XTextCursor> cursor = header->createTextCursorByRange(paragraph->getStart());
+                Reference<text::XTextCursor> cursor =
+                    header->createTextCursorByRange(paragraph.Range->getStart());
                 cursor->goRight(sal_Int16(m.capturedStart()), false);
                 cursor->goRight(sal_Int16(m.capturedLength()), true);
                 Reference<text::XTextRange> range(cursor, UNO_QUERY_THROW);
-                from = Match(range, re, name, true) ? 0 : m.capturedEnd();
+                if (Match(range, re, name, true)) {
+                    paragraph.Text = FromOU(paragraph.Range->getString());
+                    from = 0;
+                } else {
+                    from = m.capturedEnd();
+                }
             }
         }
     }
 
     void BodyPass(const QString& pattern, const QRegularExpression& re, const QString& name,
                   const Reference<text::XText>& header) {
-        Reference<util::XSearchable> searchable(D.Doc, UNO_QUERY_THROW);
-        Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
-        descriptor->setSearchString(ToOU(pattern));
-        Reference<beans::XPropertySet> dp(descriptor, UNO_QUERY_THROW);
-        dp->setPropertyValue(OUString("SearchRegularExpression"), Any(true));
-        dp->setPropertyValue(OUString("SearchCaseSensitive"), Any(true));
-        Reference<uno::XInterface> found = searchable->findFirst(descriptor);
+        if (!Descriptor.is()) {
+            Searchable.set(D.Doc, UNO_QUERY_THROW);
+            Descriptor = Searchable->createSearchDescriptor();
+            Reference<beans::XPropertySet> dp(Descriptor, UNO_QUERY_THROW);
+            dp->setPropertyValue(OUString("SearchRegularExpression"), Any(true));
+            dp->setPropertyValue(OUString("SearchCaseSensitive"), Any(true));
+        }
+        Descriptor->setSearchString(ToOU(pattern));
+        Reference<uno::XInterface> found = Searchable->findFirst(Descriptor);
         for (int guard = 0; found.is() && guard < 10000; ++guard) {
             Reference<text::XTextRange> range(found, UNO_QUERY_THROW);
             // The header had its own pass.
             const bool inHeader = header.is() && Reference<uno::XInterface>(range->getText(), UNO_QUERY) ==
                                                      Reference<uno::XInterface>(header, UNO_QUERY);
             const bool filled = !inHeader && Match(range, re, name, false);
-            found = filled ? searchable->findFirst(descriptor)
-                           : searchable->findNext(range->getEnd(), descriptor);
+            found = filled ? Searchable->findFirst(Descriptor)
+                           : Searchable->findNext(range->getEnd(), Descriptor);
         }
     }
 
@@ -533,58 +740,133 @@ struct TFillRun {
     void MergePasses() {
         Reference<text::XTextTablesSupplier> supplier(D.Doc, UNO_QUERY_THROW);
         Reference<container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
-        for (int pass = 1; pass <= 2; ++pass) {
-            Reference<text::XTextViewCursor> view;
-            if (pass == 2) {
-                Reference<frame::XModel> model(D.Doc, UNO_QUERY);
-                Reference<frame::XController> controller =
-                    model.is() ? model->getCurrentController() : nullptr;
-                Reference<text::XTextViewCursorSupplier> views(controller, UNO_QUERY);
-                if (!views.is())
-                    return;
-                view = views->getViewCursor();
-            }
-            for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
-                Reference<text::XTextTable> table(tables->getByIndex(t), UNO_QUERY);
-                if (!table.is())
+        // Cells that follow a merge (flag C) are merged where their neighbour is.
+        for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+            Reference<text::XTextTable> table(tables->getByIndex(t), UNO_QUERY);
+            if (!table.is())
+                continue;
+            const QString tableName = TOfficeEditor::TImpl::TableName(table);
+            const Sequence<OUString> names = table->getCellNames();
+            const TCellCache cache(D, table);
+            for (const OUString& cellName : names) {
+                const QString key = tableName + u'!' + FromOU(cellName);
+                const QChar mark = D.Marks.value(key);
+                int c = 0;
+                int r = 0;
+                if ((mark != u'H' && mark != u'V') || !ParseCellName(FromOU(cellName), c, r))
                     continue;
-                const QString tableName = TOfficeEditor::TImpl::TableName(table);
-                const Sequence<OUString> names = table->getCellNames();
-                for (const OUString& cellName : names) {
-                    const QString key = tableName + u'!' + FromOU(cellName);
-                    const QChar mark = D.Marks.value(key);
-                    int c = 0;
-                    int r = 0;
-                    if (mark.isNull() || !ParseCellName(FromOU(cellName), c, r))
-                        continue;
-                    try {
-                        Reference<beans::XPropertySet> cell = D.Cell(table, c, r);
-                        if (pass == 1 && mark == u'H' &&
-                            !HasLine(D.Cell(table, c, r - 1), OUString("LeftBorder"))) {
-                            Reference<text::XText>(cell, UNO_QUERY_THROW)->setString(OUString());
-                            D.RemoveLine(table, c, r, true);
-                        } else if (pass == 1 && mark == u'V' &&
-                                   !HasLine(D.Cell(table, c - 1, r), OUString("TopBorder"))) {
-                            Reference<text::XText>(cell, UNO_QUERY_THROW)->setString(OUString());
-                            D.RemoveLine(table, c, r, false);
-                            D.Marks.insert(key, u'A');
-                        } else if (pass == 2 && mark == u'A' && r > 1 &&
-                                   !HasLine(cell, OUString("TopBorder"))) {
-                            // A merged group continued on a new page starts with a line.
-                            Reference<text::XText> above(table->getCellByName(ToOU(CellNameOf(c, r - 1))),
-                                                         UNO_QUERY_THROW);
-                            if (PageOf(view, Reference<text::XText>(cell, UNO_QUERY_THROW)) >
-                                PageOf(view, above))
-                                cell->setPropertyValue(OUString("TopBorder"),
-                                                       cell->getPropertyValue(OUString("RightBorder")));
-                        }
-                    } catch (const uno::Exception&) {
-                        // A cell that cannot be merged stays as it is.
+                try {
+                    Reference<beans::XPropertySet> cell = D.Cell(table, c, r);
+                    if (mark == u'H' && !HasLine(D.Cell(table, c, r - 1), OUString("LeftBorder"))) {
+                        Reference<text::XText>(cell, UNO_QUERY_THROW)->setString(OUString());
+                        D.RemoveLine(table, c, r, true);
+                    } else if (mark == u'V' && !HasLine(D.Cell(table, c - 1, r), OUString("TopBorder"))) {
+                        Reference<text::XText>(cell, UNO_QUERY_THROW)->setString(OUString());
+                        D.RemoveLine(table, c, r, false);
+                        D.Marks.insert(key, u'A');
                     }
+                } catch (const lang::DisposedException&) {
+                    throw;
+                } catch (const uno::Exception&) {
+                    // A cell that cannot be merged stays as it is.
                 }
             }
         }
+        Reference<frame::XModel> model(D.Doc, UNO_QUERY);
+        Reference<frame::XController> controller = model.is() ? model->getCurrentController() : nullptr;
+        Reference<text::XTextViewCursorSupplier> views(controller, UNO_QUERY);
+        if (!views.is())
+            return;
+        const Reference<text::XTextViewCursor> view = views->getViewCursor();
+        for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+            Reference<text::XTextTable> table(tables->getByIndex(t), UNO_QUERY);
+            if (table.is())
+                MergedOnNewPage(view, table);
+        }
     }
+
+    // A merged group continued on a new page starts with a line. The cells of a column
+    // go down the pages in order, so a run of merged cells whose first one's upper
+    // neighbour is on the page of its last one crosses no page: only the runs that do
+    // are halved until the crossing cells are found.
+    void MergedOnNewPage(const Reference<text::XTextViewCursor>& view,
+                         const Reference<text::XTextTable>& table) {
+        const QString tableName = TOfficeEditor::TImpl::TableName(table);
+        QMap<int, QList<int>> rowsOf; // merged cells below another cell, by column
+        for (const OUString& cellName : table->getCellNames()) {
+            int c = 0;
+            int r = 0;
+            if (D.Marks.value(tableName + u'!' + FromOU(cellName)) == u'A' &&
+                ParseCellName(FromOU(cellName), c, r) && r > 1)
+                rowsOf[c].append(r);
+        }
+        if (rowsOf.isEmpty())
+            return;
+        const TCellCache cache(D, table);
+        QHash<QString, int> pages;
+        const auto page = [&](int c, int r) {
+            const QString name = CellNameOf(c, r);
+            const auto it = pages.constFind(name);
+            if (it != pages.constEnd())
+                return it.value();
+            Reference<text::XText> text(D.Cell(table, c, r), UNO_QUERY_THROW);
+            return pages[name] = PageOf(view, text);
+        };
+        for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
+            const int c = it.key();
+            QList<int>& rows = it.value();
+            std::sort(rows.begin(), rows.end());
+            const std::function<void(qsizetype, qsizetype)> crossing = [&](qsizetype lo, qsizetype hi) {
+                if (page(c, rows.at(lo) - 1) == page(c, rows.at(hi)))
+                    return;
+                if (lo == hi) {
+                    Reference<beans::XPropertySet> cell = D.Cell(table, c, rows.at(lo));
+                    if (!HasLine(cell, OUString("TopBorder")))
+                        cell->setPropertyValue(OUString("TopBorder"),
+                                               cell->getPropertyValue(OUString("RightBorder")));
+                    return;
+                }
+                const qsizetype mid = (lo + hi) / 2;
+                crossing(lo, mid);
+                crossing(mid + 1, hi);
+            };
+            try {
+                crossing(0, rows.size() - 1);
+            } catch (const lang::DisposedException&) {
+                throw;
+            } catch (const uno::Exception&) {
+                // Cells whose page cannot be told stay as they are.
+            }
+        }
+    }
+};
+
+// Keeps the document's undo steps off while it lives.
+class TUndoLock {
+public:
+    explicit TUndoLock(const Reference<lang::XComponent>& doc) {
+        Reference<document::XUndoManagerSupplier> supplier(doc, UNO_QUERY);
+        if (supplier.is())
+            FUndo = supplier->getUndoManager();
+        if (FUndo.is())
+            FUndo->lock();
+    }
+    ~TUndoLock() {
+        if (!FUndo.is())
+            return;
+        try {
+            FUndo->unlock();
+        } catch (const uno::Exception& e) {
+            // The document is filled once and closed; an office gone by now is found
+            // by the next call.
+            qWarning("unlocking the undo steps of a document failed: %s", qPrintable(UnoMessage(e)));
+        }
+    }
+    TUndoLock(const TUndoLock&) = delete;
+    TUndoLock& operator=(const TUndoLock&) = delete;
+
+private:
+    Reference<document::XUndoManager> FUndo;
 };
 
 } // namespace
@@ -593,8 +875,12 @@ void TOfficeEditor::Fill(const QList<TFillField>& fields, IFillSource& source) {
     if (!FImpl->Doc.is())
         throw EQxError(QStringLiteral("没有打开的文档"));
     FImpl->Call([&] {
-        TFillRun run{*FImpl, source, FMerged, QString()};
+        TFillRun run{*FImpl, source, FMerged, QString(), {}, {}, {}};
+        // A filled document is never undone: the office keeps no undo steps for it.
+        TUndoLock undo(FImpl->Doc);
         Reference<text::XText> header = run.Header();
+        if (header.is())
+            run.ReadHeader(header);
         for (const TFillField& field : fields) {
             const QString pattern = PlaceholderPattern(field.Description, field.Name);
             const QRegularExpression re(QStringLiteral("^") + pattern + QStringLiteral("$"));
@@ -701,7 +987,11 @@ QList<TOfficeCell> TOfficeEditor::TableCells(int index) const {
             Reference<beans::XPropertySet> props(cell, UNO_QUERY_THROW);
             TOfficeCell c;
             c.Name = FromOU(name);
-            c.Text = FromOU(Reference<text::XText>(cell, UNO_QUERY_THROW)->getString());
+            Reference<text::XText> text(cell, UNO_QUERY_THROW);
+            c.Text = FromOU(text->getString());
+            Reference<text::XTextCursor> all = text->createTextCursor();
+            all->gotoEnd(true);
+            c.Struck = AnyStruck(Reference<text::XTextRange>(all, UNO_QUERY_THROW));
             c.LeftLine = HasLine(props, OUString("LeftBorder"));
             c.TopLine = HasLine(props, OUString("TopBorder"));
             cells.append(c);
@@ -731,7 +1021,7 @@ QString TOfficeEditor::HeaderText() const {
             bool SinglePicture(const QString&, QByteArray&) override { return false; }
             QStringList ColumnTexts(const QString&, const QString&) override { return {}; }
         } none;
-        TFillRun run{*FImpl, none, merged, dummy};
+        TFillRun run{*FImpl, none, merged, dummy, {}, {}, {}};
         Reference<text::XText> header = run.Header();
         return header.is() ? FromOU(header->getString()) : QString();
     });

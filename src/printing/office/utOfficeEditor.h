@@ -12,6 +12,7 @@ struct TOfficeCell {
     QString Text;
     bool LeftLine = false;
     bool TopLine = false;
+    bool Struck = false; // some of its text is struck through
 };
 
 // The editor over LibreOffice Writer in the office process of TOffice. Placeholders
