@@ -21,6 +21,8 @@ public:
     bool Start(const QStringList& serveOptions = {});
     void Stop();
     const QString& Error() const { return FError; }
+    // The service's process, while it runs (0 otherwise).
+    qint64 ProcessId() const { return FProcess.processId(); }
 
     // "http://127.0.0.1:<port>" (https with TLS).
     QString BaseUrl() const { return FBaseUrl; }
