@@ -104,6 +104,16 @@ bool WaitPicture(TImpDocImageView* view) {
     return !view->Loading();
 }
 
+// The documents window as a clerk works in it: opened, shown at a working size, its
+// first page chosen.
+void ShowDocumentsWindow(TImpDocForm& form) {
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.Open();
+    form.resize(1100, 760);
+    form.show();
+    form.SelectRow(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,11 +146,7 @@ int main(int argc, char** argv) {
     }
     if (edits) {
         TImpDocForm form(item, 1);
-        form.setAttribute(Qt::WA_DeleteOnClose, false);
-        form.Open();
-        form.resize(1100, 760);
-        form.show();
-        form.SelectRow(0);
+        ShowDocumentsWindow(form);
         TImpDocPageArea* area = form.PageArea();
         if (!WaitPicture(area->ImageView())) {
             std::fprintf(stderr, "the page was not shown\n");
@@ -338,11 +344,7 @@ int main(int argc, char** argv) {
     settings.PageSize = QStringLiteral("A4");
     const QByteArray loadBefore = LoadAverage();
     TImpDocForm form(item, 1);
-    form.setAttribute(Qt::WA_DeleteOnClose, false);
-    form.Open();
-    form.resize(1100, 760);
-    form.show();
-    form.SelectRow(0);
+    ShowDocumentsWindow(form);
     const int runs = 5;
     QList<double> window, layer, theirs, windowRatio, layerRatio;
     int windowPages = 0, layerPages = 0, theirPages = 0;
